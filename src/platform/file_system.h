@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace taviko {
+
+// An open file or device, read from its start. Failures raise RunError.
+class ReadStream {
+ public:
+  virtual ~ReadStream() = default;
+  // Reads up to `size` bytes; 0 means the physical end of the data.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // Releases the file or device. Raises on a refusal by the system.
+  virtual void Close() = 0;
+  // Devices (keyboard, serial ports) deliver a line at a time: nothing is
+  // looked at behind a carriage return.
+  virtual bool IsDevice() const { return false; }
+};
+
+// The DOS view of files: drive letters, full paths of the form
+// "C:\DIR\NAME.EXT" (backslashes or slashes), upper-case 8.3 names.
+// Every failure raises RunError.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens a full path for reading only; never creates it. Raises
+  // kFileNotFound, kPathNotFound, kPathFileAccessError, kTooManyFiles, ...
+  virtual std::unique_ptr<ReadStream> OpenForReading(const std::string& full_path) = 0;
+  // The current drive's letter, upper case.
+  virtual char CurrentDrive() = 0;
+  virtual bool DriveExists(char letter) = 0;
+  // The current directory of a drive without drive and leading backslash
+  // ("GAMES\ART", or "" at the root). Raises kDeviceUnavailable.
+  virtual std::string CurrentDirectory(char letter) = 0;
+  // The names (last components, 8.3 form) of the ordinary files that match
+  // a full path whose last component may hold * and ?, in directory order.
+  // Empty when nothing matches or the directory does not exist.
+  virtual std::vector<std::string> FindFiles(const std::string& full_path) = 0;
+  // Deletes one file. Raises kPathFileAccessError on an access denial (a
+  // read-only file), kFileNotFound for any other reason.
+  virtual void Delete(const std::string& full_path) = 0;
+  // The host path that a full path names, if it exists.
+  virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
+};
+
+// The host file system seen through the DOS view.
+std::unique_ptr<FileSystem> OpenHostFileSystem();
+
+}  // namespace taviko

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace taviko {
+
+enum class LaunchResult {
+  kRan,          // the program started and has ended, whatever its status
+  kNoMemory,     // it could not be started for lack of memory
+  kCannotStart,  // it could not be started for any other reason
+};
+
+// Starts a program with one argument text and an environment, and waits.
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+  // `host_path` is a path of the host system; `argument_text` reaches the
+  // program as one argument, unsplit; `environment` is "NAME=value" strings.
+  // The child gets the default break handling.
+  virtual LaunchResult Run(const std::string& host_path, const std::string& argument_text,
+                           const std::vector<std::string>& environment) = 0;
+};
+
+std::unique_ptr<ProcessLauncher> OpenHostLauncher();
+
+}  // namespace taviko

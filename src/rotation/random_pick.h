@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "run/run_config.h"
+
+namespace taviko {
+
+inline constexpr std::uint32_t kRandomMultiplier = 16598013;
+inline constexpr std::uint32_t kRandomIncrement = 12820163;
+inline constexpr std::uint32_t kRandomModulus = 16777216;
+inline constexpr std::uint32_t kRandomInitialState = 327680;
+
+// A 24-bit linear congruential generator.
+class RandomSource {
+ public:
+  // Advances the state one step; returns state / 2^24, in [0, 1).
+  float Next();
+  // Replaces bits 8 to 23 of the state with the XOR of the two high 16-bit
+  // words of `seed`'s IEEE 754 form; bits 0 to 7 stay.
+  void SeedFromDouble(double seed);
+  std::uint32_t state() const { return state_; }
+
+ private:
+  std::uint32_t state_ = kRandomInitialState;
+};
+
+// Seconds since midnight with hundredths, as the nearest single.
+float ClockSeconds(const TimeOfDay& time);
+
+// Seeds `source` from `clock_value` and gives every slot its chosen number,
+// number text and source name. A source name too long to build is left as it
+// was; nothing else fails.
+void PickVariants(RunConfig& config, RandomSource& source, float clock_value);
+
+}  // namespace taviko

@@ -1,0 +1,26 @@
+#include "run/config_reader.h"
+
+namespace taviko {
+
+std::string ChooseConfigName(std::string_view command_tail) {
+  std::size_t start = command_tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return std::string(kDefaultConfigName);
+  std::string name(command_tail.substr(start));
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+void ReadRunConfig(FieldReader& reader, RunConfig& config) {
+  reader.Open(config.config_name);
+  config.reserved_text = reader.ReadText();
+  config.reserved_number = reader.ReadNumber();
+  config.base_path = reader.ReadText();
+  for (RotationSlot& slot : config.slots) {
+    slot.extension = reader.ReadText();
+    slot.available_count = reader.ReadNumber();
+  }
+  reader.Close();
+}
+
+}  // namespace taviko

@@ -1,0 +1,32 @@
+#include <cstdio>
+#include <exception>
+
+#include "platform/break_guard.h"
+#include "platform/byte_sink.h"
+#include "platform/clock.h"
+#include "platform/devices.h"
+#include "platform/display.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/process_launcher.h"
+#include "run/run_sequence.h"
+
+int main(int argc, char** argv) {
+  using namespace taviko;
+  try {
+    BreakGuard break_guard;
+    bool console = StandardOutputIsConsole();
+    std::unique_ptr<Display> display = console ? OpenConsoleDisplay() : OpenNullDisplay();
+    std::unique_ptr<ByteSink> standard_output = OpenStandardOutput();
+    std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
+    std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
+    std::unique_ptr<ProcessLauncher> launcher = OpenHostLauncher();
+    std::unique_ptr<Clock> clock = OpenSystemClock();
+    RunServices services{*display,  *standard_output, console, *file_system,        *devices,
+                         *launcher, *clock,           EnvironmentStrings(), {}};
+    return RunSequence(CommandTail(argc, argv), services);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "taviko: %s\n", error.what());
+    return kFatalExitStatus;
+  }
+}

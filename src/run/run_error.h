@@ -1,0 +1,49 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace taviko {
+
+// The kinds of error the program raises. The numbers are the classic error
+// codes, shown by the fatal error message.
+enum class ErrorKind {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kStringTooLong = 15,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kInputPastEnd = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kAdvancedFeature = 73,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// The message text of an error kind, e.g. "File not found".
+const char* ErrorMessage(ErrorKind kind);
+
+// An error raised by any operation of the program. `where` names the
+// operation that failed; it is shown only by the fatal error path.
+class RunError : public std::runtime_error {
+ public:
+  RunError(ErrorKind kind, const std::string& where);
+  ErrorKind kind() const { return kind_; }
+  const std::string& where() const { return where_; }
+
+ private:
+  ErrorKind kind_;
+  std::string where_;
+};
+
+// Raises RunError(kind, where).
+[[noreturn]] void Raise(ErrorKind kind, const std::string& where);
+
+}  // namespace taviko

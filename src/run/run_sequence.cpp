@@ -1,0 +1,114 @@
+#include "run/run_sequence.h"
+
+#include <new>
+
+#include "rotation/command_interpreter.h"
+#include "rotation/file_rotation.h"
+#include "rotation/random_pick.h"
+#include "run/config_reader.h"
+#include "run/error_regime.h"
+#include "run/field_reader.h"
+#include "run/run_config.h"
+#include "run/run_error.h"
+#include "screen/status_layout.h"
+#include "screen/text_screen.h"
+
+namespace taviko {
+namespace {
+
+// Everything one run holds, for the whole run.
+struct Run {
+  explicit Run(RunServices& services_in)
+      : services(services_in),
+        screen(services.display, services.standard_output, services.output_is_console),
+        reader(services.file_system, services.devices) {}
+
+  RunServices& services;
+  TextScreen screen;
+  FieldReader reader;
+  RunConfig config;
+  StepRunner steps;
+};
+
+void ReportConfigError(TextScreen& screen, const std::string& config_name) {
+  screen.WriteText("Error accessing Specified file '");
+  screen.WriteText(config_name);
+  screen.WriteText("' Please check");
+  screen.EndLine();
+  screen.WriteText(" to see that it exists and contains the first Nine lines!");
+  screen.EndLine();
+}
+
+// Steps 6 to 10: every failure abandons just its step.
+void RotateFiles(Run& run) {
+  run.steps.Set(ErrorRegime::kIgnoreAndContinue);
+  DeleteLiveFiles(run.config, run.services.file_system, run.steps);
+  RandomSource source;
+  run.steps.RunStep([&] {
+    PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()));
+  });
+  run.steps.RunStep([&] { FillStatusTable(run.screen, run.config); });
+  CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
+                                 run.services.environment, run.screen);
+  CopyChosenVariants(run.config, run.screen, interpreter, run.steps);
+}
+
+void EndRun(Run& run) {
+  run.screen.Locate(kEndRow, kEndColumn);
+  try {
+    run.reader.Close();
+  } catch (const RunError&) {
+    // A close refused at the end changes nothing for the run.
+  }
+  run.screen.Close();
+}
+
+int FatalError(Run& run, const std::string& message, const std::string& where) {
+  TextScreen& screen = run.screen;
+  screen.EndLine();
+  screen.WriteText(message);
+  screen.WriteText(" in " + where);
+  screen.EndLine();
+  if (run.services.wait_for_key) {
+    screen.EndLine();
+    screen.WriteText("Press any key to return to system");
+    screen.YieldToChild();
+    run.services.wait_for_key();
+    screen.ResumeAfterChild();
+    screen.EndLine();
+  }
+  screen.Close();
+  return kFatalExitStatus;
+}
+
+}  // namespace
+
+int RunSequence(std::string_view command_tail, RunServices& services) {
+  Run run(services);
+  try {
+    run.screen.Open();
+    DrawStatusFrame(run.screen);
+    run.config.config_name = ChooseConfigName(command_tail);
+    run.steps.Set(ErrorRegime::kReportAndStop);
+    bool config_read = false;
+    try {
+      ReadRunConfig(run.reader, run.config);
+      config_read = true;
+    } catch (const RunError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (config_read) {
+      RotateFiles(run);
+    } else {
+      ReportConfigError(run.screen, run.config.config_name);
+    }
+    EndRun(run);
+    return 0;
+  } catch (const RunError& error) {
+    return FatalError(run, error.what(), error.where());
+  } catch (const std::bad_alloc&) {
+    return FatalError(run, ErrorMessage(ErrorKind::kOutOfMemory), "memory management");
+  }
+}
+
+}  // namespace taviko

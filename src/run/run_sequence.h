@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_sink.h"
+#include "platform/clock.h"
+#include "platform/devices.h"
+#include "platform/display.h"
+#include "platform/file_system.h"
+#include "platform/process_launcher.h"
+
+namespace taviko {
+
+inline constexpr int kEndRow = 21;
+inline constexpr int kEndColumn = 1;
+inline constexpr int kFatalExitStatus = 255;
+
+// The services one run works with; main wires the host's, tests fakes.
+struct RunServices {
+  Display& display;
+  ByteSink& standard_output;
+  bool output_is_console;
+  FileSystem& file_system;
+  DeviceOpener& devices;
+  ProcessLauncher& launcher;
+  Clock& clock;
+  std::vector<std::string> environment;
+  // After a fatal error: discards typed keys and waits for one. Empty when
+  // standard input or standard output is redirected (no wait then).
+  std::function<void()> wait_for_key;
+};
+
+// The whole run: frame, configuration, rotation, end. Returns the exit
+// status: 0 at every ordinary end (the configuration report included), 255
+// after a fatal error.
+int RunSequence(std::string_view command_tail, RunServices& services);
+
+}  // namespace taviko

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace taviko {
+
+// The string form of a finite single: a sign character (blank or "-") and at
+// most 7 significant digits, " 0" for zero and negative zero, e.g. " 2.5",
+// "-.5", " 1.234568E+07".
+std::string StringForm(float value);
+
+// The string form followed by one blank.
+std::string FieldForm(float value);
+
+// The text without the blanks (20h only) at its start.
+std::string TrimLeadingBlanks(std::string_view text);
+
+}  // namespace taviko

@@ -1,0 +1,92 @@
+# Shared helpers of the end-to-end tests. Source it; it sets up a scratch
+# directory ($WORK) that is removed at exit, and the paths of the built
+# executables ($TAVIKO, $TAVIKO_COMMAND, from CTest's environment).
+set -euo pipefail
+
+: "${TAVIKO:?the path of the taviko executable}"
+: "${TAVIKO_COMMAND:?the path of the taviko-command executable}"
+: "${TAVIKO_SOURCE_DIR:?the source directory}"
+
+WORK=$(mktemp -d)
+TMUX_SOCKET="taviko-e2e-$$"
+cleanup() {
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+failures=0
+passes=0
+
+# fail MESSAGE: records a failed check and goes on.
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+pass() { passes=$((passes + 1)); }
+
+# check_eq WHAT EXPECTED ACTUAL
+check_eq() {
+  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
+}
+
+# check_file_eq WHAT EXPECTED_FILE ACTUAL_FILE: byte-for-byte comparison.
+check_file_eq() {
+  if cmp -s "$2" "$3"; then
+    pass
+  else
+    fail "$1: files differ"
+    cmp "$2" "$3" >&2 || true
+  fi
+}
+
+# finish: prints the closing line and exits with the outcome.
+finish() {
+  echo "$passes passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# tmux_run DIR COMMAND...: runs COMMAND in DIR in a new 80x25 tmux session
+# (UTF-8, no status line) and waits until it has ended. The pane stays for
+# capture; the command's exit status is left for tmux_status.
+tmux_run() {
+  local dir=$1
+  shift
+  local status_file="$WORK/tmux-status"
+  rm -f "$status_file"
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
+  {
+    printf 'cd %q\n' "$dir"
+    printf '%q ' "$@"
+    printf '\necho $? > %q\nexec sleep 600\n' "$status_file"
+  } >"$WORK/tmux-command.sh"
+  LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
+    "bash --norc --noprofile $WORK/tmux-command.sh"
+  local i
+  for i in $(seq 1 400); do
+    [ -s "$status_file" ] && break
+    sleep 0.05
+  done
+  sleep 0.1
+}
+
+# tmux_screen: the 25 rows of the pane, as UTF-8 text.
+tmux_screen() {
+  tmux -L "$TMUX_SOCKET" capture-pane -p -N -t 0
+}
+
+# tmux_row N: row N (1-based) of the pane, trailing blanks removed.
+tmux_row() {
+  tmux_screen | sed -n "${1}p" | sed 's/ *$//'
+}
+
+# tmux_cursor: "ROW COLUMN" (1-based) of the pane's cursor, and whether it
+# is visible ("ROW COLUMN VISIBLE").
+tmux_cursor() {
+  tmux -L "$TMUX_SOCKET" display-message -p -t 0 '#{e|+:#{cursor_y},1} #{e|+:#{cursor_x},1} #{cursor_flag}'
+}
+
+# tmux_status: the exit status of the command run by tmux_run.
+tmux_status() { cat "$WORK/tmux-status"; }
