@@ -2,9 +2,8 @@
 
 namespace taviko {
 
-// Placeholder until the file rotation lands.
+// Placeholder until the deletion of live files lands.
 bool IsSlotInUse(std::string_view extension) { return extension != "N/A"; }
 void DeleteLiveFiles(RunConfig&, FileSystem&, StepRunner&) {}
-void CopyChosenVariants(RunConfig&, TextScreen&, CommandInterpreter&, StepRunner&) {}
 
 }  // namespace taviko
