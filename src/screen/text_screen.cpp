@@ -56,8 +56,7 @@ void TextScreen::Open() {
 
 void TextScreen::Clear() {
   FlushRun();
-  display_.BlankRows(1, rows_ - 1);
-  display_.BlankRows(rows_, rows_);
+  display_.BlankRows(1, rows_);
   row_ = 1;
   column_ = 1;
   display_.PlaceCursor(row_, column_);
@@ -251,6 +250,13 @@ void TextScreen::ResumeAfterChild() {
   }
   display_.ShowCursor(false);
   display_.PlaceCursor(row_, column_);
+}
+
+void TextScreen::Flush() {
+  FlushRun();
+  stream_.Flush();
+  display_.PlaceCursor(row_, column_);
+  display_.Flush();
 }
 
 void TextScreen::Close() {

@@ -53,6 +53,9 @@ class TextScreen {
   // mode and puts the cursor at row 1, column 1. Keeps the last position when
   // the display cannot tell where the child left its cursor.
   void ResumeAfterChild();
+  // Sends whatever is buffered to the display or the stream; for the moments
+  // the run may wait on something else (a device, a pipe).
+  void Flush();
   // Last call: the display cursor visible at the cursor position, every
   // display mode restored, everything flushed.
   void Close();
