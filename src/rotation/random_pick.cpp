@@ -1,11 +1,61 @@
 #include "rotation/random_pick.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "run/text.h"
+#include "screen/number_text.h"
+
 namespace taviko {
 
-// Placeholder until the random pick lands.
-float RandomSource::Next() { return 0.0f; }
-void RandomSource::SeedFromDouble(double) {}
-float ClockSeconds(const TimeOfDay&) { return 0.0f; }
-void PickVariants(RunConfig&, RandomSource&, float) {}
+float RandomSource::Next() {
+  const std::uint64_t product = std::uint64_t{state_} * kRandomMultiplier + kRandomIncrement;
+  state_ = static_cast<std::uint32_t>(product % kRandomModulus);
+  return static_cast<float>(state_) / static_cast<float>(kRandomModulus);
+}
+
+void RandomSource::SeedFromDouble(double seed) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &seed, sizeof bits);
+  const std::uint32_t w1 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
+  const std::uint32_t w2 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
+  const std::uint32_t w = w1 ^ w2;
+  state_ = (w << 8) | (state_ & 0xFF);
+}
+
+float ClockSeconds(const TimeOfDay& time) {
+  const long hundredths =
+      ((time.hour * 60L + time.minute) * 60L + time.second) * 100L + time.hundredths;
+  return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+}
+
+float DrawnNumber(float r, float count) {
+  // Two singles multiply exactly in a double, and the floor of a double is
+  // a double.
+  const double floor_x = std::floor(static_cast<double>(r) * static_cast<double>(count));
+  if (std::fabs(floor_x) < 0x1p53) return static_cast<float>(floor_x + 1.0);
+  // floor(x) + 1 has no double: floor(x) is a whole number of 2^53 or more
+  // in magnitude, far from every single but the midpoint between two, from
+  // which the 1 moves the sum up.
+  const float nearest = static_cast<float>(floor_x);
+  const double nearest_value = static_cast<double>(nearest);
+  if (nearest_value == floor_x) return nearest;
+  const float other = std::nextafter(nearest, nearest_value < floor_x ? HUGE_VALF : -HUGE_VALF);
+  const double other_value = static_cast<double>(other);
+  if (floor_x - nearest_value != other_value - floor_x) return nearest;
+  return nearest_value > other_value ? nearest : other;
+}
+
+void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps) {
+  source.SeedFromDouble(static_cast<double>(clock_value));
+  for (RotationSlot& slot : config.slots) {
+    slot.chosen_number = DrawnNumber(source.Next(), slot.available_count);
+    slot.number_text = TrimLeadingBlanks(StringForm(slot.chosen_number));
+    steps.RunStep([&] {
+      slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension});
+    });
+    if (slot.available_count == 0.0f) slot.chosen_number = 0.0f;
+  }
+}
 
 }  // namespace taviko

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "run/error_regime.h"
 #include "run/run_config.h"
 
 namespace taviko {
@@ -29,9 +30,17 @@ class RandomSource {
 // Seconds since midnight with hundredths, as the nearest single.
 float ClockSeconds(const TimeOfDay& time);
 
-// Seeds `source` from `clock_value` and gives every slot its chosen number,
-// number text and source name. A source name too long to build is left as it
-// was; nothing else fails.
-void PickVariants(RunConfig& config, RandomSource& source, float clock_value);
+// floor(r x count) + 1, with r x count formed exactly and the sum rounded to
+// the nearest single (ties to even).
+float DrawnNumber(float r, float count);
+
+// Seeds `source` from `clock_value` and gives slots 1 to 5, in order, each
+// the next value of the source: its chosen number (floor(r x count) + 1, or 0
+// for a count of zero), its number text and its source name (base path,
+// number text, ".", extension). Building a source name longer than a text
+// can hold raises kStringTooLong inside a step of `steps`; under
+// kIgnoreAndContinue that slot's source name is left as it was and the slot
+// goes on. Nothing else fails.
+void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps);
 
 }  // namespace taviko

@@ -45,7 +45,7 @@ void RotateFiles(Run& run) {
   DeleteLiveFiles(run.config, run.services.file_system, run.steps);
   RandomSource source;
   run.steps.RunStep([&] {
-    PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()));
+    PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps);
   });
   run.steps.RunStep([&] { FillStatusTable(run.screen, run.config); });
   CommandInterpreter interpreter(run.services.launcher, run.services.file_system,

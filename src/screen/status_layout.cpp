@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "screen/number_text.h"
+#include "screen/upper_case.h"
+
 namespace taviko {
 namespace {
 
@@ -66,7 +69,20 @@ void DrawStatusFrame(TextScreen& screen) {
   screen.EndLine();
 }
 
-// Filled in with the random pick.
-void FillStatusTable(TextScreen&, const RunConfig&) {}
+void FillStatusTable(TextScreen& screen, const RunConfig& config) {
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    const RotationSlot& entry = config.slots[static_cast<std::size_t>(slot - 1)];
+    screen.Locate(kSlotRowBase + slot, kExtensionColumn);
+    screen.WriteText(UpperCaseForm(entry.extension));
+    screen.Locate(kSlotRowBase + slot, kCountColumn);
+    screen.WriteText(FieldForm(entry.available_count));
+    screen.EndLine();
+  }
+  for (int slot = 1; slot <= kSlotCount; ++slot) {
+    screen.Locate(kSlotRowBase + slot, kChosenColumn);
+    screen.WriteText(FieldForm(config.slots[static_cast<std::size_t>(slot - 1)].chosen_number));
+    screen.EndLine();
+  }
+}
 
 }  // namespace taviko

@@ -6,7 +6,8 @@
 namespace taviko {
 
 // The byte-wise upper-case form of a text: a-z to A-Z and the code page 437
-// accented letters to their capitals; same length, every other byte kept.
+// accented small letters to their code page 850 capitals (ÿ, ª and º to the
+// plain Y, A and O); same length, every other byte kept. Nothing fails.
 std::string UpperCaseForm(std::string_view text);
 
 }  // namespace taviko
