@@ -1,13 +1,64 @@
 #include "rotation/command_interpreter.h"
 
+#include <optional>
+
+#include "run/file_names.h"
+#include "run/run_error.h"
+#include "run/text.h"
+
 namespace taviko {
+namespace {
+
+constexpr std::string_view kComspecPrefix = "COMSPEC=";
+constexpr std::string_view kArgumentPrefix = "/C ";
+
+}  // namespace
+
+std::string InterpreterPath(const std::vector<std::string>& environment) {
+  for (const std::string& entry : environment) {
+    if (entry.starts_with(kComspecPrefix)) return entry.substr(kComspecPrefix.size());
+  }
+  return std::string(kDefaultInterpreter);
+}
 
 CommandInterpreter::CommandInterpreter(ProcessLauncher& launcher, FileSystem& file_system,
                                        const std::vector<std::string>& environment,
                                        TextScreen& screen)
     : launcher_(launcher), file_system_(file_system), environment_(environment), screen_(screen) {}
 
-// Placeholder until the rotation through the interpreter lands.
-void CommandInterpreter::Run(const std::string&) {}
+std::string CommandInterpreter::HostInterpreterPath() const {
+  std::string path = InterpreterPath(environment_);
+  if (path.starts_with('/')) return path;
+  std::optional<std::string> host_path;
+  try {
+    host_path = file_system_.HostPath(NormaliseFileName(path, file_system_).path);
+  } catch (const RunError&) {
+    // A name that the DOS rules refuse names no program.
+  }
+  if (!host_path) Raise(ErrorKind::kIllegalFunctionCall, "starting " + path);
+  return *host_path;
+}
+
+void CommandInterpreter::Run(const std::string& command_line) {
+  if (command_line.size() > kMaxCommandLength)
+    Raise(ErrorKind::kIllegalFunctionCall, "command line too long");
+  if (command_line.empty()) Raise(ErrorKind::kIllegalFunctionCall, "empty command line");
+  std::string host_path = HostInterpreterPath();
+  std::string argument_text = JoinText({kArgumentPrefix, command_line});
+
+  screen_.YieldToChild();
+  LaunchResult result = LaunchResult::kCannotStart;
+  try {
+    result = launcher_.Run(host_path, argument_text, environment_);
+  } catch (...) {
+    screen_.ResumeAfterChild();
+    throw;
+  }
+  screen_.ResumeAfterChild();
+
+  if (result == LaunchResult::kNoMemory) Raise(ErrorKind::kOutOfMemory, "starting " + host_path);
+  if (result == LaunchResult::kCannotStart)
+    Raise(ErrorKind::kIllegalFunctionCall, "starting " + host_path);
+}
 
 }  // namespace taviko

@@ -1,0 +1,18 @@
+#include "platform/memory_launcher.h"
+
+namespace taviko {
+
+LaunchResult MemoryLauncher::Run(const std::string& host_path, const std::string& argument_text,
+                                 const std::vector<std::string>& environment) {
+  starts_.push_back({host_path, argument_text, environment});
+  if (result_ == LaunchResult::kRan && child_) child_(starts_.size() - 1);
+  return result_;
+}
+
+std::vector<std::string> MemoryLauncher::ArgumentTexts() const {
+  std::vector<std::string> texts;
+  for (const Start& start : starts_) texts.push_back(start.argument_text);
+  return texts;
+}
+
+}  // namespace taviko

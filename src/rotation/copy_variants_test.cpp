@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/memory_display.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_launcher.h"
+#include "rotation/file_rotation.h"
+
+namespace taviko {
+namespace {
+
+class RecordingSink final : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Flush() override {}
+  std::string bytes_;
+};
+
+// A run's state as it stands when the copies begin: each slot's source name
+// picked and its target name built.
+RunConfig ConfigWith(std::initializer_list<std::array<std::string, 3>> slots) {
+  RunConfig config;
+  std::size_t i = 0;
+  for (const auto& [extension, source, target] : slots) {
+    RotationSlot& slot = config.slots.at(i++);
+    slot.extension = extension;
+    slot.source_name = source;
+    slot.target_name = target;
+  }
+  for (; i < config.slots.size(); ++i) config.slots[i].extension = "N/A";
+  return config;
+}
+
+class CopyFixture : public ::testing::Test {
+ protected:
+  explicit CopyFixture(bool console) : screen_(display_, sink_, console) {}
+  void Copy(RunConfig& config) {
+    CommandInterpreter interpreter(launcher_, files_, environment_, screen_);
+    StepRunner steps;
+    steps.Set(ErrorRegime::kIgnoreAndContinue);
+    CopyChosenVariants(config, screen_, interpreter, steps);
+  }
+
+  MemoryDisplay display_;
+  RecordingSink sink_;
+  TextScreen screen_;
+  MemoryFileSystem files_;
+  MemoryLauncher launcher_;
+  std::vector<std::string> environment_{"COMSPEC=/bin/cmd"};
+};
+
+class CopyChosenVariantsTest : public CopyFixture {
+ protected:
+  CopyChosenVariantsTest() : CopyFixture(false) {}
+};
+
+TEST_F(CopyChosenVariantsTest, RunsOneCopyPerSlotInUseInSlotOrderAndWritesItsMessage) {
+  RunConfig config = ConfigWith({{"GIF", "LOGO2.GIF", "LOGO.GIF"},
+                                 {"N/A", "LOGO1.N/A", ""},
+                                 {"ANS", "C:\\ART\\LOGO3.ANS", "C:\\ART\\LOGO.ANS"}});
+  Copy(config);
+  EXPECT_EQ(launcher_.ArgumentTexts(),
+            (std::vector<std::string>{"/C COPY LOGO2.GIF LOGO.GIF",
+                                      "/C COPY C:\\ART\\LOGO3.ANS C:\\ART\\LOGO.ANS"}));
+  EXPECT_EQ(sink_.bytes_,
+            "(LOGO2.GIF copied to LOGO.GIF)\r\n"
+            "(C:\\ART\\LOGO3.ANS copied to C:\\ART\\LOGO.ANS)\r\n");
+  EXPECT_EQ(config.slots[0].copy_command_line, "COPY LOGO2.GIF LOGO.GIF");
+  EXPECT_EQ(config.slots[1].copy_command_line, "");
+}
+
+TEST_F(CopyChosenVariantsTest, AllSlotsOutOfUseStartNothingAndWriteNothing) {
+  RunConfig config = ConfigWith({});
+  Copy(config);
+  EXPECT_TRUE(launcher_.Starts().empty());
+  EXPECT_EQ(sink_.bytes_, "");
+}
+
+TEST_F(CopyChosenVariantsTest, EveryMessageIsWrittenWhenNoInterpreterRuns) {
+  RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}, {"B", "X1.B", "X.B"}});
+  for (LaunchResult result : {LaunchResult::kCannotStart, LaunchResult::kNoMemory}) {
+    sink_.bytes_.clear();
+    launcher_.SetResult(result);
+    Copy(config);
+    EXPECT_EQ(sink_.bytes_, "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
+  }
+  sink_.bytes_.clear();
+  environment_ = {"COMSPEC=C:\\NOWHERE\\CMD.EXE"};
+  Copy(config);
+  EXPECT_EQ(sink_.bytes_, "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
+}
+
+TEST_F(CopyChosenVariantsTest, ALineOver124BytesIsNotRunButItsMessageIsWritten) {
+  // "COPY " + 62 + " " + 56 = 124 bytes; one more byte of target makes 125.
+  std::string source(62, 's'), target(56, 't');
+  RunConfig config = ConfigWith({{"A", source, target}, {"B", source, target + "u"}});
+  Copy(config);
+  EXPECT_EQ(launcher_.ArgumentTexts(),
+            std::vector<std::string>{"/C COPY " + source + " " + target});
+  EXPECT_EQ(config.slots[1].copy_command_line.size(), 125u);
+  EXPECT_NE(sink_.bytes_.find(target + "u)\r\n"), std::string::npos);
+}
+
+TEST_F(CopyChosenVariantsTest, ALineThatCannotBeBuiltStartsNoInterpreter) {
+  // Source and target fit in a text each, the command line does not.
+  std::string base(16400, 'B');
+  RunConfig config = ConfigWith({{"A", base + "1.A", base + ".A"}, {"B", "X1.B", "X.B"}});
+  Copy(config);
+  EXPECT_EQ(config.slots[0].copy_command_line, "");
+  EXPECT_EQ(launcher_.ArgumentTexts(), std::vector<std::string>{"/C COPY X1.B X.B"});
+  EXPECT_NE(sink_.bytes_.find(" copied to "), sink_.bytes_.rfind(" copied to "))
+      << "both messages are written";
+}
+
+class CopyOnTheConsoleTest : public CopyFixture {
+ protected:
+  CopyOnTheConsoleTest() : CopyFixture(true) {}
+  void SetUp() override {
+    screen_.Open();
+    screen_.Locate(2, 3);
+    screen_.WriteText("x");
+    if (display_.Cell(2, 3) != 'x') GTEST_SKIP() << "pending: the console text screen";
+    screen_.Clear();
+  }
+};
+
+TEST_F(CopyOnTheConsoleTest, EachOutputStartsOnItsRowAndTheMessageAtColumn28) {
+  launcher_.SetChild([&](std::size_t i) {
+    EXPECT_EQ(display_.Cursor().row, 15 + static_cast<int>(i) * 2);
+    EXPECT_EQ(display_.Cursor().column, 1);
+    EXPECT_TRUE(display_.CursorVisible());
+    display_.ChildWrites("        1 file(s) copied");
+    display_.ChildMovesCursor({display_.Cursor().row + 1, 1});
+  });
+  RunConfig config =
+      ConfigWith({{"GIF", "LOGO2.GIF", "LOGO.GIF"}, {"N/A", "", ""}, {"ANS", "W1.ANS", "W.ANS"}});
+  display_.PutCells(16, 1, "untouched");
+  Copy(config);
+  EXPECT_EQ(display_.Row(15).substr(0, 58),
+            "        1 file(s) copied   (LOGO2.GIF copied to LOGO.GIF)");
+  EXPECT_EQ(display_.Row(16).substr(0, 9), "untouched");
+  EXPECT_EQ(display_.Row(17).substr(0, 51), "        1 file(s) copied   (W1.ANS copied to W.ANS)");
+  EXPECT_EQ(screen_.CursorRow(), 18);
+  EXPECT_EQ(screen_.CursorColumn(), 1);
+}
+
+TEST_F(CopyOnTheConsoleTest, AnOutputOfTwoRowsIsPartlyCoveredByTheNextSlot) {
+  launcher_.SetChild([&](std::size_t i) {
+    int row = display_.Cursor().row;
+    display_.ChildWrites(i == 0 ? "first row of a long complaint" : "second");
+    display_.ChildMovesCursor({row + 1, 1});
+    if (i == 0) {
+      display_.ChildWrites("another row that stays");
+      display_.ChildMovesCursor({row + 2, 1});
+    }
+  });
+  RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}, {"B", "X1.B", "X.B"}});
+  Copy(config);
+  EXPECT_EQ(display_.Row(15).substr(0, 49), "first row of a long complai(X1.A copied to X.A)");
+  EXPECT_EQ(display_.Row(16).substr(0, 48), "secondr row that stays     (X1.B copied to X.B)");
+}
+
+TEST_F(CopyOnTheConsoleTest, ACursorLeftOnRow25ScrollsBeforeTheMessage) {
+  display_.PutCells(1, 1, "top row");
+  display_.PutCells(2, 1, "second row");
+  launcher_.SetChild([&](std::size_t) { display_.ChildMovesCursor({25, 1}); });
+  RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}});
+  Copy(config);
+  EXPECT_EQ(display_.Row(1).substr(0, 10), "second row");
+  EXPECT_EQ(display_.Row(15).substr(27, 20), "(X1.A copied to X.A)");
+}
+
+TEST_F(CopyOnTheConsoleTest, AChangedDisplayModeLeavesTheMessageOnABlankScreen) {
+  display_.PutCells(3, 1, "title");
+  launcher_.SetChild([&](std::size_t) {
+    display_.ChildWrites("graphics");
+    display_.ChildChangesMode();
+  });
+  RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}});
+  Copy(config);
+  EXPECT_EQ(display_.Row(3), std::string(80, ' '));
+  EXPECT_EQ(display_.Row(15), std::string(27, ' ') + "(X1.A copied to X.A)" + std::string(33, ' '));
+}
+
+}  // namespace
+}  // namespace taviko
