@@ -56,6 +56,14 @@ fi
 } >"$WORK/example.expected"
 check_stream_starts "worked example" "$WORK/example.expected" "$WORK/example/out.bin"
 
+# The clock is the local time of day: 01:30:15.25 UTC is 10:30:15.25 nine
+# hours east.
+mkdir "$WORK/zone"
+cp "$WORK/example/TAVIKO.CFG" "$WORK/zone/"
+(cd "$WORK/zone" && TZ=JST-9 FAKETIME_FMT=%s FAKETIME="$(date -u -d '2026-12-23 01:30:15' +%s).25" \
+  FAKETIME_NO_CACHE=1 LD_PRELOAD=$FAKETIME_LIB COMSPEC=/nonexistent/command "$TAVIKO" >out.bin </dev/null)
+check_stream_starts "local time nine hours east" "$WORK/example.expected" "$WORK/zone/out.bin"
+
 # A count of 100000000 in slot 1 draws 78712096, in exponent notation.
 mkdir "$WORK/large"
 write_config "$WORK/large/TAVIKO.CFG" LOGO GIF 100000000 ans 5 TXT 0 N/A 2.5 BMP -3
@@ -66,6 +74,10 @@ run_at 10:30:15.25 "$WORK/large"
   printf ' 7.87121E+07 \r\n 2 \r\n 0 \r\n 3 \r\n-1 \r\n'
 } >"$WORK/large.expected"
 check_stream_starts "count 100000000" "$WORK/large.expected" "$WORK/large/out.bin"
+# The number text goes into the source name that the copy reports.
+if grep -qF "(LOGO7.87121E+07.GIF copied to " "$WORK/large/out.bin"; then pass; else
+  fail "source name LOGO7.87121E+07.GIF in the copy report"
+fi
 
 # At midnight the state after seeding is 0: draws 12820163, 6000250 and
 # 1792853 over 2^24, shown through counts of 10^7.
