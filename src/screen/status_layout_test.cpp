@@ -62,7 +62,6 @@ class FillStatusTableConsoleTest : public ::testing::Test {
 };
 
 const std::string kBar = "\xB3";
-const std::string kEmptyRow = kBar + "     " + kBar + "       " + kBar + "        " + kBar;
 const std::string kTableBottom =
     "\xC0\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xD9";
