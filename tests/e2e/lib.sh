@@ -47,6 +47,18 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
+# tmux_stop_server: ends the tmux server of these tests, if one runs, and
+# waits until it has gone, so that the next session does not meet it dying.
+tmux_stop_server() {
+  local pid i
+  pid=$(tmux -L "$TMUX_SOCKET" display-message -p '#{pid}' 2>/dev/null) || return 0
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  for i in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+}
+
 # tmux_run DIR COMMAND...: runs COMMAND in DIR in a new 80x25 tmux session
 # (UTF-8, no status line) and waits until it has ended. The pane stays for
 # capture; the command's exit status is left for tmux_status.
@@ -55,7 +67,7 @@ tmux_run() {
   shift
   local status_file="$WORK/tmux-status"
   rm -f "$status_file"
-  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  tmux_stop_server
   printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
   {
     printf 'cd %q\n' "$dir"
