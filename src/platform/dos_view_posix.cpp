@@ -224,6 +224,8 @@ std::optional<std::vector<DosEntry>> DosView::List(std::string_view directory) c
     if (!listing->dos_names[i].empty())
       entries.push_back(MakeEntry(found->host_path, listing->host_names[i], listing->dos_names[i]));
   }
+  std::sort(entries.begin(), entries.end(),
+            [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
   return entries;
 }
 
