@@ -9,6 +9,7 @@ set -euo pipefail
 
 WORK=$(mktemp -d)
 TMUX_SOCKET="taviko-e2e-$$"
+tmux_sessions=0
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
@@ -47,29 +48,67 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
-# tmux_run DIR COMMAND...: runs COMMAND in DIR in a new 80x25 tmux session
-# (UTF-8, no status line) and waits until it has ended. The pane stays for
-# capture; the command's exit status is left for tmux_status.
-tmux_run() {
+# tmux_start DIR COMMAND...: starts COMMAND in DIR in a new 80x25 tmux
+# session (UTF-8, no status line) and returns at once. The command's process
+# id is left for tmux_pid (the command is exec'd from a shell that has
+# written it), its exit status for tmux_status once tmux_wait has seen it end.
+tmux_start() {
   local dir=$1
   shift
   local status_file="$WORK/tmux-status"
-  rm -f "$status_file"
+  rm -f "$status_file" "$WORK/tmux-pid"
+  # Each session gets a server of its own: a server still shutting down
+  # would refuse the next one.
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  tmux_sessions=$((tmux_sessions + 1))
+  TMUX_SOCKET="taviko-e2e-$$-$tmux_sessions"
   printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
   {
     printf 'cd %q\n' "$dir"
-    printf '%q ' "$@"
+    printf 'bash -c %q taviko-e2e ' 'echo $$ > "$1"; shift; exec "$@"'
+    printf '%q ' "$WORK/tmux-pid" "$@"
     printf '\necho $? > %q\nexec sleep 600\n' "$status_file"
   } >"$WORK/tmux-command.sh"
   LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
     "bash --norc --noprofile $WORK/tmux-command.sh"
+}
+
+# tmux_wait: waits (up to 20 s) until the command started by tmux_start has
+# ended.
+tmux_wait() {
   local i
   for i in $(seq 1 400); do
-    [ -s "$status_file" ] && break
+    [ -s "$WORK/tmux-status" ] && break
     sleep 0.05
   done
   sleep 0.1
+}
+
+# tmux_run DIR COMMAND...: runs COMMAND in DIR in a new 80x25 tmux session
+# (UTF-8, no status line) and waits until it has ended. The pane stays for
+# capture; the command's exit status is left for tmux_status.
+tmux_run() {
+  tmux_start "$@"
+  tmux_wait
+}
+
+# tmux_pid: the process id of the command started by tmux_start (waits up to
+# 5 s for it).
+tmux_pid() {
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$WORK/tmux-pid" ] && break
+    sleep 0.05
+  done
+  cat "$WORK/tmux-pid"
+}
+
+# tmux_modes: the pane's terminal modes as "CURSOR_VISIBLE AUTO_WRAP
+# SCROLL_TOP SCROLL_BOTTOM" (0-based rows), e.g. "1 1 0 24" for a terminal in
+# its normal state.
+tmux_modes() {
+  tmux -L "$TMUX_SOCKET" display-message -p -t 0 \
+    '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower}'
 }
 
 # tmux_screen: the 25 rows of the pane, as UTF-8 text.
