@@ -1,7 +1,66 @@
-#include <cstdio>
+// taviko-command: a small DOS-style command interpreter with a built-in
+// COPY, for systems that have none. "taviko-command /C LINE" carries out
+// one command line; without /C it reads command lines from standard input
+// until EXIT or the end of the input.
+#include <unistd.h>
 
-// Placeholder until the command interpreter lands.
-int main() {
-  std::fputs("Bad command or file name\r\n", stdout);
-  return 1;
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "command/command_line.h"
+#include "command/copy_files.h"
+#include "command/interpreter.h"
+#include "command/safe_replace.h"
+#include "platform/environment.h"
+
+namespace {
+
+void Send(std::string& output) {
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  std::fflush(stdout);
+  output.clear();
+}
+
+int RunSession(taviko::CopyFiles& files) {
+  bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  int status = 0;
+  std::string line;
+  std::string output;
+  for (;;) {
+    if (interactive) {
+      output = ">";
+      Send(output);
+    }
+    if (!std::getline(std::cin, line)) break;
+    taviko::LineOutcome outcome = taviko::ExecuteLine(line, files, output);
+    Send(output);
+    if (outcome.exit) break;
+    if (outcome.status != 0) status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace taviko;
+  try {
+    PrepareSafeReplacement();
+    Invocation invocation = ParseInvocation(CommandTail(argc, argv));
+    if (!invocation.unknown.empty()) {
+      std::fprintf(stderr, "usage: taviko-command [/C command-line]\n");
+      return 2;
+    }
+    std::unique_ptr<CopyFiles> files = OpenHostCopyFiles();
+    if (!invocation.single_command) return RunSession(*files);
+    std::string output;
+    LineOutcome outcome = ExecuteLine(invocation.command_line, *files, output);
+    Send(output);
+    return outcome.status;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "taviko-command: %s\n", error.what());
+    return 1;
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -18,6 +19,44 @@ class DeviceOpener {
   virtual std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) = 0;
 };
 
+// The host's devices. KYBD is the controlling terminal (OpenTerminalKeyboard).
+// COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1, unless the environment
+// variable TAVIKO_COM1 or TAVIKO_COM2 names another device path.
 std::unique_ptr<DeviceOpener> OpenHostDevices();
+
+// The line settings of a serial port.
+struct SerialSettings {
+  int speed = 300;    // bits per second
+  char parity = 'E';  // N, E, O, S (space) or M (mark)
+  int data_bits = 7;  // 5 to 8
+  int stop_bits = 1;  // 1 or 2
+};
+
+// Reads "speed,parity,data,stop" as written after "COM1:". Items may be
+// missing or empty and take the defaults 300, E, 7 and 1 (2 stop bits at 110
+// bit/s and below); blanks around items are ignored, letters in any case.
+// Raises kBadFileName for an item that is not a whole number or parity
+// letter, a speed of 0, data bits outside 5..8, stop bits other than 1 or 2,
+// or more than four items.
+SerialSettings ParseSerialSettings(std::string_view text);
+
+// Opens the controlling terminal as the keyboard: lines are typed with echo
+// and the terminal's line editing, Enter (and Ctrl-J) deliver a carriage
+// return, Ctrl-Z is delivered at once as a byte (and does not suspend the
+// program), and Ctrl-D at the start of a line ends the data as the end of a
+// file would. The terminal's modes are put back when the stream is closed or
+// destroyed. Raises kDeviceUnavailable when there is no controlling terminal
+// or its modes cannot be set; a refused read raises kDeviceIoError.
+std::unique_ptr<ReadStream> OpenTerminalKeyboard();
+
+// Opens a serial device for reading with the given settings: raw input, no
+// flow control, modem lines ignored, an exclusive advisory lock (flock) held
+// while open; the device's previous settings are put back at the close.
+// Raises kDeviceUnavailable when it cannot be opened, is not a terminal
+// device or refuses a setting (a speed it does not know included);
+// kPathFileAccessError when another program holds the lock. A refused read
+// raises kDeviceIoError.
+std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
+                                             const SerialSettings& settings);
 
 }  // namespace taviko

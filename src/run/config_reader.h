@@ -10,13 +10,16 @@ namespace taviko {
 
 inline constexpr std::string_view kDefaultConfigName = "TAVIKO.CFG";
 
-// The configuration name from the command tail: leading blanks dropped, a-z
-// raised to A-Z, kDefaultConfigName when nothing is left. Never fails.
+// The configuration name from the command tail: leading blanks dropped (a
+// leading tab stays), a-z raised to A-Z, every other byte kept;
+// kDefaultConfigName when nothing is left. Never fails.
 std::string ChooseConfigName(std::string_view command_tail);
 
 // Opens `config.config_name` with `reader`, reads the thirteen records into
-// `config` and closes it. Raises on any failure; the reader is then left as
-// it was at the failure (possibly open).
+// `config` (reserved text and number, base path, then extension and count of
+// each slot) and closes it. Nothing after the thirteenth record is read.
+// Raises on any failure of the open, a read or the close; the reader is then
+// left as it was at the failure (possibly open) and `config` partly filled.
 void ReadRunConfig(FieldReader& reader, RunConfig& config);
 
 }  // namespace taviko

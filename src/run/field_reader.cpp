@@ -1,35 +1,89 @@
 #include "run/field_reader.h"
 
+#include <array>
+#include <utility>
+
+#include "run/file_names.h"
 #include "run/run_error.h"
 
 namespace taviko {
+namespace {
 
-// Placeholder until the configuration reader lands: one field per line.
+struct DeviceWord {
+  std::string_view word;
+  ConfigSource source;
+};
+
+constexpr std::array<DeviceWord, 9> kDeviceWords{{
+    {"KYBD", ConfigSource::kKeyboard},
+    {"SCRN", ConfigSource::kOutputOnly},
+    {"CONS", ConfigSource::kOutputOnly},
+    {"COM1", ConfigSource::kSerialPort1},
+    {"COM2", ConfigSource::kSerialPort2},
+    {"LPT1", ConfigSource::kOutputOnly},
+    {"LPT2", ConfigSource::kOutputOnly},
+    {"LPT3", ConfigSource::kOutputOnly},
+    {"PIPE", ConfigSource::kPipe},
+}};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+ConfigSource ClassifyConfigName(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return ConfigSource::kFile;
+  std::string word;
+  for (char c : name.substr(0, 4)) word += Upper(c);
+  for (const DeviceWord& device : kDeviceWords)
+    if (device.word == word) return device.source;
+  return ConfigSource::kFile;
+}
+
 FieldReader::FieldReader(FileSystem& file_system, DeviceOpener& devices)
     : file_system_(file_system), devices_(devices) {}
 
 void FieldReader::Open(std::string_view name) {
-  stream_ = file_system_.OpenForReading(std::string(name));
-}
-
-std::string FieldReader::ReadText() {
-  std::string field;
-  char c;
-  bool any = false;
-  while (stream_->Read(&c, 1) == 1) {
-    any = true;
-    if (c == '\n') break;
-    if (c != '\r') field += c;
+  if (stream_) Raise(ErrorKind::kFileAlreadyOpen, "open configuration");
+  std::unique_ptr<ReadStream> stream;
+  switch (ClassifyConfigName(name)) {
+    case ConfigSource::kKeyboard:
+      stream = devices_.OpenKeyboard();
+      break;
+    case ConfigSource::kSerialPort1:
+      stream = devices_.OpenSerialPort(1, name.substr(5));
+      break;
+    case ConfigSource::kSerialPort2:
+      stream = devices_.OpenSerialPort(2, name.substr(5));
+      break;
+    case ConfigSource::kOutputOnly:
+      Raise(ErrorKind::kBadFileMode, "open " + std::string(name));
+    case ConfigSource::kPipe:
+      Raise(ErrorKind::kAdvancedFeature, "open " + std::string(name));
+    case ConfigSource::kFile: {
+      NormalisedName normalised = NormaliseFileName(name, file_system_);
+      if (normalised.has_wildcard) Raise(ErrorKind::kBadFileName, "open " + std::string(name));
+      stream = file_system_.OpenForReading(normalised.path);
+      break;
+    }
   }
-  if (!any) Raise(ErrorKind::kInputPastEnd, "ReadText");
-  return field;
+  stream_ = std::move(stream);
+  scanner_.emplace(*stream_);
 }
 
-float FieldReader::ReadNumber() { return std::stof("0" + ReadText()); }
+FieldScanner& FieldReader::Scanner() {
+  if (!scanner_) Raise(ErrorKind::kBadFileNameOrNumber, "read configuration");
+  return *scanner_;
+}
+
+std::string FieldReader::ReadText() { return Scanner().ReadText(); }
+
+float FieldReader::ReadNumber() { return Scanner().ReadNumber(); }
 
 void FieldReader::Close() {
-  if (stream_) stream_->Close();
-  stream_.reset();
+  if (!stream_) return;
+  scanner_.reset();
+  std::unique_ptr<ReadStream> stream = std::move(stream_);
+  stream->Close();
 }
 
 }  // namespace taviko

@@ -1,40 +1,70 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/devices.h"
 #include "platform/file_system.h"
+#include "run/field_scanner.h"
 
 namespace taviko {
 
-inline constexpr std::size_t kMaxFieldLength = 32766;
+// What a configuration name denotes.
+enum class ConfigSource {
+  kFile,
+  kKeyboard,     // KYBD:
+  kSerialPort1,  // COM1:settings
+  kSerialPort2,  // COM2:settings
+  kOutputOnly,   // SCRN:, CONS:, LPT1: to LPT3:, which cannot be read
+  kPipe,         // PIPE:, not supported
+};
 
-// Reads the comma- or line-separated fields of a configuration file or
-// device, one after another from the start. Every failure raises RunError.
+// A name is a device when its 5th character is a colon and its first four,
+// in any letter case, are one of KYBD, SCRN, CONS, COM1, COM2, LPT1, LPT2,
+// LPT3, PIPE. Everything else names a file.
+ConfigSource ClassifyConfigName(std::string_view name);
+
+// Reads the fields of a configuration file or device, one after another from
+// the start, by the rules of FieldScanner. One file or device is open at a
+// time. Every failure raises RunError.
+//
+// Files are opened through NormaliseFileName and FileSystem::OpenForReading,
+// read only and never created. The exclusive "deny read" sharing of the
+// original platform has no POSIX counterpart: the host file system takes no
+// lock on a configuration file, which is only ever read, and the need for a
+// system version with sharing support is always met. The serial ports are
+// held with an exclusive advisory lock (see OpenSerialDevice).
 class FieldReader {
  public:
   FieldReader(FileSystem& file_system, DeviceOpener& devices);
 
-  // Opens a file (through the file name rules) or a device ("KYBD:",
-  // "COM1:9600,N,8,1"). Raises for the devices that cannot be read and for
-  // any refusal by the file system.
+  // Opens a file or a device ("KYBD:", "COM1:9600,N,8,1"). Raises
+  // kFileAlreadyOpen when one is open; kBadFileMode for SCRN:, CONS: and
+  // LPT1: to LPT3:; kAdvancedFeature for PIPE:; kBadFileName for a name
+  // with a wildcard or one that the file name rules refuse; whatever the
+  // device or the file system raise when they refuse the open.
   void Open(std::string_view name);
   // The next field as a text. Raises kInputPastEnd when the data ends before
-  // the field starts, kStringTooLong for a field over kMaxFieldLength.
+  // the field starts, kStringTooLong for a field over kMaxFieldLength, and
+  // whatever a refused read raises.
   std::string ReadText();
   // The next field as a single. Raises as ReadText, and kOverflow or
   // kIllegalFunctionCall for a number that breaks the number rules.
   float ReadNumber();
-  // Releases the file or device; does nothing when none is open.
+  // Releases the file or device; does nothing when none is open. Raises when
+  // the system refuses the close (the reader is closed all the same).
   void Close();
   bool IsOpen() const { return stream_ != nullptr; }
 
  private:
+  FieldScanner& Scanner();
+
   FileSystem& file_system_;
   DeviceOpener& devices_;
   std::unique_ptr<ReadStream> stream_;
+  std::optional<FieldScanner> scanner_;
 };
 
 }  // namespace taviko

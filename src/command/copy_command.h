@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "command/copy_files.h"
+
+namespace taviko {
+
+// COPY source [target] with its switches, as DOS users type it:
+//  - the source is a file, a wildcard pattern or a directory (all its
+//    files); a pattern or a directory lists each file as it is copied;
+//  - the target is a file, a directory (also a name ending in a
+//    separator), a wildcard template ("*.BAK") or left out (the current
+//    directory); several sources onto one file are joined into it;
+//  - an existing target is replaced under its host name, a new one gets
+//    the host name of NewHostName; a read-only target is refused;
+//  - COPY never prompts: /Y and /-Y are accepted and change nothing.
+// It stops at the first failure. Appends its messages, each ended by CR
+// LF, to `output`, the count line last, and returns whether every file was
+// copied.
+bool RunCopy(std::string_view arguments, CopyFiles& files, std::string& output);
+
+}  // namespace taviko

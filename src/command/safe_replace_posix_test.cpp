@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "command/safe_replace.h"
+
+namespace taviko {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/taviko-replace-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Put(const std::string& name, const std::string& content) {
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  // Every name in the directory, so that a left-over temporary file shows.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  WriteOutcome Replace(const std::string& name, const std::vector<std::string>& sources) {
+    std::vector<std::string> paths;
+    for (const std::string& source : sources) paths.push_back(Path(source));
+    return ReplaceFile(dir_.string(), name, paths);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ReplaceFileTest, ReplacesTheTargetWholeAndKeepsItsPermissions) {
+  Put("logo.gif", "old content");
+  Put("logo2.gif", std::string(300000, 'n'));
+  chmod(Path("logo.gif").c_str(), 0640);
+  struct stat before {};
+  stat(Path("logo2.gif").c_str(), &before);
+  EXPECT_EQ(Replace("logo.gif", {"logo2.gif"}), WriteOutcome::kDone);
+  EXPECT_EQ(Get("logo.gif"), std::string(300000, 'n'));
+  struct stat after {};
+  stat(Path("logo.gif").c_str(), &after);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"logo.gif", "logo2.gif"}));
+  struct stat source_after {};
+  stat(Path("logo2.gif").c_str(), &source_after);
+  EXPECT_EQ(source_after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(ReplaceFileTest, CreatesANewTargetWithTheUmasksPermissionsAndJoinsSources) {
+  Put("a", "first,");
+  Put("b", "second");
+  mode_t mask = umask(022);
+  WriteOutcome outcome = Replace("joined.txt", {"a", "b"});
+  umask(mask);
+  EXPECT_EQ(outcome, WriteOutcome::kDone);
+  EXPECT_EQ(Get("joined.txt"), "first,second");
+  struct stat status {};
+  stat(Path("joined.txt").c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+TEST_F(ReplaceFileTest, AnUnreadableSourceLeavesTheTargetAndNoTemporaryFile) {
+  Put("logo.gif", "old");
+  fs::create_directory(Path("dir"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  for (const char* source : {"missing", "dir", "fifo"}) {
+    EXPECT_EQ(Replace("logo.gif", {source}), WriteOutcome::kSourceUnreadable) << source;
+    EXPECT_EQ(Get("logo.gif"), "old");
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dir", "fifo", "logo.gif"}));
+}
+
+TEST_F(ReplaceFileTest, FollowsASymbolicLinkToTheFileItNames) {
+  fs::create_directory(Path("real"));
+  Put("real/logo.gif", "old");
+  Put("new", "new");
+  fs::create_symlink(Path("real/logo.gif"), Path("logo.gif"));
+  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
+  EXPECT_TRUE(fs::is_symlink(Path("logo.gif")));
+  EXPECT_EQ(Get("real/logo.gif"), "new");
+}
+
+TEST_F(ReplaceFileTest, ADirectoryThatMayNotBeWrittenIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  Put("logo.gif", "old");
+  Put("new", "new");
+  chmod(dir_.c_str(), 0555);
+  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kAccessDenied);
+  chmod(dir_.c_str(), 0755);
+  EXPECT_EQ(Get("logo.gif"), "old");
+}
+
+TEST_F(ReplaceFileTest, AFileSizeLimitBelowTheSourceLeavesTheOldTarget) {
+  Put("logo.gif", "old target");
+  Put("big", std::string(200000, 'b'));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrepareSafeReplacement();
+    struct rlimit limit {
+      50000, 50000
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(static_cast<int>(Replace("logo.gif", {"big"})));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(WriteOutcome::kNoSpace));
+  EXPECT_EQ(Get("logo.gif"), "old target");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"big", "logo.gif"}));
+}
+
+}  // namespace
+}  // namespace taviko

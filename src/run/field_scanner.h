@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace taviko {
+
+// The longest raw field text accepted, in characters collected.
+inline constexpr std::size_t kMaxFieldLength = 32766;
+
+// The characters of a file or device, read once from the start. The end of
+// data is the physical end or the first Ctrl-Z, and once met it stays met.
+// At most the one character returned by Peek is held back: a field may look
+// at it and leave it for the next one.
+class CharStream {
+ public:
+  static constexpr int kEnd = -1;
+
+  explicit CharStream(ReadStream& source);
+
+  // The next character (0..255) without taking it, or kEnd. Reads from the
+  // source only when nothing is held; a refused read raises as the source
+  // does.
+  int Peek();
+  // Takes the character that Peek returned.
+  void Take() { ++position_; }
+  bool IsDevice() const { return device_; }
+
+ private:
+  ReadStream& source_;
+  bool device_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+};
+
+// Reads the comma- or line-separated fields of a configuration from a byte
+// source. A line end is a carriage return, with one line feed right behind
+// it taken along (for a device, nothing behind the carriage return is looked
+// at). NUL bytes inside a field are dropped.
+//
+// Every read first skips blanks; meeting the end of data there raises
+// kInputPastEnd (a field that has begun ends quietly at the end of data). A
+// raw field text over kMaxFieldLength characters raises kStringTooLong.
+class FieldScanner {
+ public:
+  explicit FieldScanner(ReadStream& source) : chars_(source) {}
+
+  // A quoted text ("..." keeps commas, blanks and line ends; the characters
+  // after the closing mark, blanks skipped, start the next field unless they
+  // are a comma or line end), or an unquoted text up to a comma or carriage
+  // return (line feeds dropped), leading blanks and tabs and trailing blanks
+  // removed.
+  std::string ReadText();
+  // A number up to a blank, comma or carriage return, valued by
+  // ParseNumberText (which raises kOverflow or kIllegalFunctionCall).
+  float ReadNumber();
+
+ private:
+  void StartField();
+  void Append(std::string& raw, int c);
+  void TakeLineFeedAfterReturn();
+  void EndAfterQuoteOrBlank();
+  std::string ReadQuotedRaw();
+  std::string ReadUnquotedRaw();
+
+  CharStream chars_;
+};
+
+// The value of a raw text field: leading blanks and tabs skipped; then either
+// the part between a quotation mark and the next one (or the end), or the
+// rest with trailing blanks removed.
+std::string TextFieldValue(const std::string& raw);
+
+}  // namespace taviko
