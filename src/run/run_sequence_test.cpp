@@ -110,7 +110,7 @@ TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
       {"", "TAVIKO.CFG", twelve, "TAVIKO.CFG"},
       {"", "TAVIKO.CFG", "", "TAVIKO.CFG"},
       {"my.cfg", "OTHER.CFG", kGoodConfig, "MY.CFG"},
-      {"my.cfg old", "MY.CFG", kGoodConfig, "MY.CFG OLD"},
+      {"my.cfg old", "OTHER.CFG", kGoodConfig, "MY.CFG OLD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail + " / " + c.file);

@@ -9,7 +9,6 @@ set -euo pipefail
 
 WORK=$(mktemp -d)
 TMUX_SOCKET="taviko-e2e-$$"
-tmux_sessions=0
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
@@ -57,11 +56,7 @@ tmux_start() {
   shift
   local status_file="$WORK/tmux-status"
   rm -f "$status_file" "$WORK/tmux-pid"
-  # Each session gets a server of its own: a server still shutting down
-  # would refuse the next one.
-  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
-  tmux_sessions=$((tmux_sessions + 1))
-  TMUX_SOCKET="taviko-e2e-$$-$tmux_sessions"
+  tmux_stop
   printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
   {
     printf 'cd %q\n' "$dir"
@@ -69,8 +64,26 @@ tmux_start() {
     printf '%q ' "$WORK/tmux-pid" "$@"
     printf '\necho $? > %q\nexec sleep 600\n' "$status_file"
   } >"$WORK/tmux-command.sh"
-  LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
-    "bash --norc --noprofile $WORK/tmux-command.sh"
+  local attempt
+  for attempt in 1 2 3; do
+    LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
+      "bash --norc --noprofile $WORK/tmux-command.sh" && return 0
+    tmux_stop
+  done
+  return 1
+}
+
+# tmux_stop: ends the tmux server of the tests, if any, and waits until it
+# has gone (a server still shutting down refuses the next session).
+tmux_stop() {
+  local server i
+  server=$(tmux -L "$TMUX_SOCKET" display-message -p '#{pid}' 2>/dev/null) || true
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  [ -n "$server" ] || return 0
+  for i in $(seq 1 100); do
+    kill -0 "$server" 2>/dev/null || return 0
+    sleep 0.02
+  done
 }
 
 # tmux_wait: waits (up to 20 s) until the command started by tmux_start has

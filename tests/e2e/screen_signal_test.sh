@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A run ended by SIGTERM or SIGHUP while it waits for its configuration (a
-# FIFO nobody writes to) puts the terminal back: cursor visible, auto-wrap
-# on, the whole screen scrolling, and the screen keeps what it showed.
+# A run ended by SIGTERM or SIGHUP while it waits for its configuration (read
+# from the keyboard device, where nobody types) puts the terminal back:
+# cursor visible, auto-wrap on, the whole screen scrolling, and the screen
+# keeps what it showed.
 source "$(dirname "$0")/lib.sh"
 
 # wait_for_modes EXPECTED: waits (up to 5 s) until the pane's modes are EXPECTED.
@@ -14,11 +15,10 @@ wait_for_modes() {
   return 1
 }
 
-mkdir "$WORK/fifo"
-mkfifo "$WORK/fifo/TAVIKO.CFG"
+mkdir "$WORK/dir"
 
 for signal in TERM HUP; do
-  tmux_start "$WORK/fifo" "$TAVIKO"
+  tmux_start "$WORK/dir" "$TAVIKO" KYBD:
   pid=$(tmux_pid)
   if wait_for_modes "0 0 0 23"; then pass; else fail "$signal: modes while running: $(tmux_modes)"; fi
   check_eq "$signal: the frame is shown while it waits" "1" \
@@ -36,7 +36,7 @@ for signal in TERM HUP; do
 done
 
 # Auto-wrap really works again: a long line typed after the run wraps.
-tmux_start "$WORK/fifo" bash -c '"$1" & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid
+tmux_start "$WORK/dir" bash -c '"$1" KYBD: & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid
   printf "\n%s" "$(printf "w%.0s" $(seq 1 90))"; sleep 0.3' wrap "$TAVIKO"
 tmux_wait
 check_eq "a line after the run wraps at column 80" "wwwwwwwwww" \
