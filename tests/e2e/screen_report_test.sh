@@ -48,6 +48,15 @@ status=0
 check_eq "exit status into /dev/null" 0 "$status"
 check_eq "nothing on standard error" "" "$(cat "$WORK/err.txt")"
 
+# A reader that has gone away: the run still ends normally.
+{
+  sleep 0.3
+  status=0
+  "$TAVIKO" </dev/null || status=$?
+  echo "$status" >"$WORK/broken-pipe-status"
+} | true
+check_eq "exit status into a closed pipe" 0 "$(cat "$WORK/broken-pipe-status")"
+
 long=$(rep 60 N)
 {
   frame_bytes
