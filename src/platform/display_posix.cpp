@@ -108,9 +108,13 @@ class TerminalDisplay final : public Display {
 
   void Bell() override { out_ += kBell; }
 
+  // Flushing comes before the program waits on something that may move the
+  // terminal's cursor (a device echoing what is typed): its place is then
+  // unknown.
   void Flush() override {
     SyncCursor();
     Send();
+    at_.reset();
   }
 
   void ReleaseForChild() override {

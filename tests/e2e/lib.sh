@@ -48,7 +48,8 @@ finish() {
 }
 
 # tmux_start DIR COMMAND...: starts COMMAND in DIR in a new 80x25 tmux
-# session (UTF-8, no status line) and returns at once. The command's process
+# session (UTF-8, no status line; TMUX_COLUMNS and TMUX_ROWS set another
+# size) and returns at once. The command's process
 # id is left for tmux_pid (the command is exec'd from a shell that has
 # written it), its exit status for tmux_status once tmux_wait has seen it end.
 tmux_start() {
@@ -66,7 +67,8 @@ tmux_start() {
   } >"$WORK/tmux-command.sh"
   local attempt
   for attempt in 1 2 3; do
-    LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
+    LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d \
+      -x "${TMUX_COLUMNS:-80}" -y "${TMUX_ROWS:-25}" \
       "bash --norc --noprofile $WORK/tmux-command.sh" && return 0
     tmux_stop
   done

@@ -86,4 +86,13 @@ check_eq "long name: row 14" "$long' Please check" "$(tmux_row 14)"
 check_eq "long name: row 15" "$first" "$(tmux_row 15)"
 check_eq "long name: cursor" "21 1 1" "$(tmux_cursor)"
 
+# A wider and taller terminal: its own size stands for 80x25.
+TMUX_COLUMNS=100 TMUX_ROWS=30 tmux_run "$WORK/empty" "$TAVIKO" "$long"
+check_eq "100 columns: the name fits on row 13" "Error accessing Specified file '$long" \
+  "$(tmux_row 13)"
+check_eq "100 columns: row 14" "' Please check" "$(tmux_row 14)"
+check_eq "100 columns: row 15" "$first" "$(tmux_row 15)"
+check_eq "100 columns: cursor" "21 1 1" "$(tmux_cursor)"
+check_eq "100 columns: modes after the run" "1 1 0 29" "$(tmux_modes)"
+
 finish
