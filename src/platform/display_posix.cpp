@@ -34,7 +34,7 @@ constexpr std::string_view kSignalRestore =
     "8\x1B[?7h\x1B[?25h";
 
 constexpr std::size_t kFlushThreshold = 16384;
-constexpr int kCursorReportTimeoutMs = 300;
+constexpr int kCursorReportTimeoutMs = 500;
 constexpr DisplaySize kFallbackSize{25, 80};
 
 // The controlling terminal, for reading the cursor back; only when it is the
