@@ -86,6 +86,17 @@ check_eq "long name: row 14" "$long' Please check" "$(tmux_row 14)"
 check_eq "long name: row 15" "$first" "$(tmux_row 15)"
 check_eq "long name: cursor" "21 1 1" "$(tmux_cursor)"
 
+# Bytes of the name are shown as their code page 437 glyphs, the pictures of
+# control bytes included; the stream gets them unchanged.
+odd=$'a\x01\x7f\xe1\x1b'
+tmux_run "$WORK/empty" "$TAVIKO" "$odd"
+check_eq "glyphs of the name" "Error accessing Specified file 'A☺⌂ß←' Please check" \
+  "$(tmux_row 13)"
+"$TAVIKO" "$odd" </dev/null >"$WORK/odd.bin"
+check_eq "raw bytes of the name in the stream" \
+  "$(printf "Error accessing Specified file 'A\x01\x7f\xe1\x1b' Please check" | od -An -tx1)" \
+  "$(sed -n 13p "$WORK/odd.bin" | tr -d '\r\n' | od -An -tx1)"
+
 # A wider and taller terminal: its own size stands for 80x25.
 TMUX_COLUMNS=100 TMUX_ROWS=30 tmux_run "$WORK/empty" "$TAVIKO" "$long"
 check_eq "100 columns: the name fits on row 13" "Error accessing Specified file '$long" \
