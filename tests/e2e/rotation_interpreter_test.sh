@@ -55,6 +55,12 @@ messages=$(tr -d '\r' <"$WORK/out.bin" | grep -o '([^)]* copied to [^)]*)' | xar
 check_eq "order: messages" "(B1.GIF copied to B.GIF) (B1.TXT copied to B.TXT) (B1.ANS copied to B.ANS)" \
   "$messages"
 
+# A DOS path as COMSPEC goes through the drive map and the DOS names.
+mkdir -p "$WORK/bin"
+cp "$stand_in" "$WORK/bin/standin"
+rotate "$WORK/order" COMSPEC='d:\standin' TAVIKO_DRIVES="C=/;D=$WORK/bin"
+check_eq "DOS path: argument texts" 3 "$(grep -c '^1|/C COPY B1\.' "$STAND_IN_LOG" 2>/dev/null || true)"
+
 # 2. 124 bytes run, 125 do not. Slot 2 (count 0, number 1) gives
 # 9 + 2 * (1 + 57) = 125 bytes. Slot 1 needs a two-digit number for an even
 # length: a frozen clock makes the pick repeatable, so look for a moment
