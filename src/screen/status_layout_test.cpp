@@ -44,15 +44,6 @@ RunConfig WorkedExample() {
 // The frame and the filled table on a console-mode screen over memory.
 class FillStatusTableConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MemoryDisplay probe_display;
-    StringSink probe_stream;
-    TextScreen probe(probe_display, probe_stream, true);
-    probe.Open();
-    probe.WriteText("x");
-    if (probe_display.Cell(1, 1) != 'x') GTEST_SKIP() << "pending: the console text screen";
-  }
-
   void Show(const RunConfig& config) {
     screen_.Open();
     DrawStatusFrame(screen_);
@@ -71,7 +62,6 @@ class FillStatusTableConsoleTest : public ::testing::Test {
 };
 
 const std::string kBar = "\xB3";
-const std::string kEmptyRow = kBar + "     " + kBar + "       " + kBar + "        " + kBar;
 const std::string kTableBottom =
     "\xC0\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xD9";

@@ -7,9 +7,15 @@ FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 # show_at TIME DIR FIELD...: writes the configuration (one field per CR LF
 # line) into DIR and runs taviko there in tmux under a clock frozen at TIME.
+# Every run gets a tmux server of its own: a new session started right after
+# kill-server on the same socket can meet the old server as it exits.
+sessions=0
 show_at() {
   local time=$1 dir=$2
   shift 2
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  sessions=$((sessions + 1))
+  TMUX_SOCKET="taviko-e2e-$$-$sessions"
   mkdir -p "$dir"
   printf '%s\r\n' "TAVIKO" "0" "$@" >"$dir/TAVIKO.CFG"
   tmux_run "$dir" env TZ=UTC FAKETIME="2026-12-23 $time" FAKETIME_NO_CACHE=1 \
@@ -29,14 +35,6 @@ check_rows() {
 
 show_at 10:30:15.25 "$WORK/example" LOGO GIF 3 ans 5 TXT 0 N/A 2.5 BMP -3
 check_eq "exit status" 0 "$(tmux_status)"
-if [ -z "$(tmux_row 1)" ]; then
-  echo "SKIP: pending: the terminal display"
-  exit 0
-fi
-if [ "$(tmux_row 11)" == "│ BMP │ 0     │ 0      │" ]; then
-  echo "SKIP: pending: the configuration reader (a count of -3 read as 0)"
-  exit 0
-fi
 check_rows "worked example" 1 \
   "┌──────────────────────────────────┐" \
   "│▒▒ TAVIKO v2.1 ▒▒ from MUNDRELL ▒▒│" \

@@ -45,10 +45,6 @@ check_stream_starts() {
 mkdir "$WORK/example"
 write_config "$WORK/example/TAVIKO.CFG" LOGO GIF 3 ans 5 TXT 0 N/A 2.5 BMP -3
 run_at 10:30:15.25 "$WORK/example"
-if grep -q $'BMP 0 \r' "$WORK/example/out.bin"; then
-  echo "SKIP: pending: the configuration reader (a count of -3 read as 0)"
-  exit 0
-fi
 {
   frame
   printf 'GIF 3 \r\nANS 5 \r\nTXT 0 \r\nN/A 2.5 \r\nBMP-3 \r\n'
