@@ -204,7 +204,7 @@ WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& h
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
       // Only the owner's own files keep their owner; the bits still apply.
     }
-    fchmod(fd, old.st_mode & 07777);
+    fchmod(fd, old.st_mode & 0777);  // new content never inherits set-user-ID or set-group-ID
   } else {
     mode_t mask = umask(0);
     umask(mask);
