@@ -7,7 +7,9 @@ set -euo pipefail
 : "${TAVIKO_COMMAND:?the path of the taviko-command executable}"
 : "${TAVIKO_SOURCE_DIR:?the source directory}"
 
-WORK=$(mktemp -d)
+# A valid 8.3 name, so that the DOS view sees the scratch directory as itself
+# however many other entries come and go beside it in /tmp while tests run.
+WORK=$(mktemp -d /tmp/TVXXXXXX)
 TMUX_SOCKET="taviko-e2e-$$"
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
