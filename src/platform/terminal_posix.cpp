@@ -128,6 +128,9 @@ std::optional<CellPosition> ParseCursorReport(std::string_view answer) {
 
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
   if (tty_fd < 0) return std::nullopt;
+  // A background job would be stopped for changing the terminal's modes,
+  // and the answer would go to the job in the foreground.
+  if (tcgetpgrp(tty_fd) != getpgrp()) return std::nullopt;
   RawInput raw(tty_fd, 0, true);
   if (!raw.active()) return std::nullopt;
   tcflush(tty_fd, TCIFLUSH);  // a late answer to an earlier question

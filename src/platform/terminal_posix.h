@@ -46,7 +46,9 @@ class TerminalSignalGuard {
 std::optional<CellPosition> ParseCursorReport(std::string_view answer);
 
 // Asks the terminal on `tty_fd` where its cursor is (ESC [ 6n) and waits up
-// to `timeout_ms` for the answer. Nothing when it does not answer in time.
+// to `timeout_ms` for the answer. Nothing when it does not answer in time,
+// and nothing without asking when the process is not in the terminal's
+// foreground process group (a background job).
 // Keys typed before or meanwhile are consumed.
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms);
 
