@@ -53,7 +53,8 @@ std::unique_ptr<ReadStream> OpenTerminalKeyboard();
 // flow control, modem lines ignored, an exclusive advisory lock (flock) held
 // while open; the device's previous settings are put back at the close.
 // Raises kDeviceUnavailable when it cannot be opened, is not a terminal
-// device or refuses a setting (a speed it does not know included);
+// device, refuses the settings or does not take the speed (checked after
+// setting; framing is not, as pseudo-terminals report their own);
 // kPathFileAccessError when another program holds the lock. A refused read
 // raises kDeviceIoError.
 std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
