@@ -33,16 +33,21 @@ picks() {
   done
 }
 
+# Each run clears the screen, so the picks are listed after the last one.
+before=$(picks)
+summary=()
 previous=""
 for run in 1 2 3; do
   "$build/taviko"
   current=$(picks)
-  echo "== run $run: $current"
+  summary+=("== run $run: $current")
   if [ "$run" -ge 2 ] && [ "$current" != "$previous" ]; then break; fi
-  [ "$run" -ge 2 ] && echo "   (the same picks by chance; once more)"
+  [ "$run" -ge 2 ] && summary+=("   (the same picks by chance; once more)")
   previous=$current
   sleep 1.3
 done
+echo "== before: $before"
+printf '%s\n' "${summary[@]}"
 
 if command -v iconv >/dev/null; then
   echo "== the live welcome.ans now:"

@@ -1,5 +1,7 @@
 #include "command/command_line.h"
 
+#include <algorithm>
+
 #include "command/messages.h"
 
 namespace taviko {
@@ -12,7 +14,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = Upper(c);
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
   return upper;
 }
 

@@ -144,7 +144,9 @@ class Copier {
   }
 
   bool CopyOne(const std::vector<std::string>& sources, const Target& target,
-               const std::string& target_name, const std::string& written) {
+               std::string target_name, const std::string& written) {
+    // "NAME." is the DOS way to write a name without an extension.
+    if (target_name.ends_with('.')) target_name.pop_back();
     FileEntry existing = files_.Look(JoinPath(target.directory, target_name));
     if (existing.kind == FileEntry::Kind::kDirectory || existing.kind == FileEntry::Kind::kOther ||
         existing.read_only) {

@@ -66,6 +66,7 @@ TEST(CopyCommandTest, FormsAndMessages) {
        true,
        {{"C:\\EMPTY\\NOTES.BAK", "notes.bak=notes"}}},
       {"README \\EMPTY", one, true, {{"C:\\EMPTY\\README", "README=readme"}}},
+      {"README. X.", one, true, {{"C:\\WORK\\X", "X=readme"}}},
       // A directory as source copies all its files.
       {"\\ART \\EMPTY",
        "\\ART\\OLD.ANS\r\n\\ART\\LOCKED.ANS\r\n        2 file(s) copied\r\n",

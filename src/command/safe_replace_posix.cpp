@@ -64,13 +64,13 @@ class Temporary {
       return;
     }
     std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
-    int fd = mkostemp(g_temporary_path, O_CLOEXEC);
-    if (fd < 0) {
+    int created = mkostemp(g_temporary_path, O_CLOEXEC);
+    if (created < 0) {
       error_ = errno;
       return;
     }
     g_temporary_active = 1;
-    fd_.Reset(fd);
+    fd_.Reset(created);
     path_ = g_temporary_path;
   }
   ~Temporary() {
@@ -178,7 +178,7 @@ WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& h
     umask(mask);
     fchmod(fd, 0666 & ~mask);
   }
-  for (FileDescriptor& source : sources) {
+  for (const FileDescriptor& source : sources) {
     WriteOutcome outcome = CopyInto(source.get(), fd);
     if (outcome != WriteOutcome::kDone) return outcome;
   }

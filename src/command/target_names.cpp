@@ -79,8 +79,7 @@ std::string NewHostName(std::string_view dos_name, std::string_view written,
   auto [name, extension] = SplitAtLastDot(dos_name);
   auto [donor_name, donor_extension] = SplitAtLastDot(donor);
   std::string result = CasePart(name, donor_name, last_letter);
-  if (dos_name.find('.') != std::string_view::npos)
-    result += "." + CasePart(extension, donor_extension, last_letter);
+  if (!extension.empty()) result += "." + CasePart(extension, donor_extension, last_letter);
   return result;
 }
 

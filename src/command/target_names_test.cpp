@@ -31,6 +31,7 @@ TEST(NewHostNameTest, UpperCaseWritingTakesTheSourcesCaseOtherwiseTheWrittenOne)
       {"WELCOME.ANS", "WELCOME.ANS", "Welcome2.ans", "Welcome.ans"},
       {"LOGO.GIF", "LOGO.*", "Logo3.GIF", "Logo.GIF"},
       {"README", "README", "readme1", "readme"},
+      {"README.", "README.", "readme1", "readme"},
       {"LOGO.GIF", "Logo.gif", "LOGO1.GIF", "Logo.gif"},
       {"ABCDEFGH.IJK", "abcdefghijkl", "X.TXT", "abcdefgh.ijk"},
       {"NOTES.BAK", "*.BAK", "notes.txt", "notes.bak"},

@@ -29,7 +29,8 @@ class Display {
  public:
   virtual ~Display() = default;
 
-  // The display's size, as found when it was opened.
+  // The display's size: as found when it was opened, or as a child left it
+  // (ReclaimAfterChild then reports mode_changed).
   virtual DisplaySize Size() const = 0;
   // Shows `bytes` as their glyphs from (row, column) on; they fit in the row.
   virtual void PutCells(int row, int column, std::string_view bytes) = 0;

@@ -11,40 +11,79 @@ namespace taviko {
 struct DosEntry {
   std::string dos_name;   // 8.3 form, upper case: "LOGO.GIF", "DOCUME~1"
   std::string host_name;  // the name on the host: "Documents"
+  std::string host_path;  // the full host path: "/home/user/Documents"
   bool is_directory = false;
   bool hidden = false;     // host name starts with a dot
   bool system = false;     // neither a regular file nor a directory
   bool read_only = false;  // a regular file with no write permission bit
 };
 
+// Where a file named by a DOS path is (or would be) on the host.
+struct DosTarget {
+  std::string host_directory;  // host path of the directory the name is in
+  // The host name of the existing entry, or the name a new file gets (the
+  // DOS name as written, so that it is seen as itself). Empty when the last
+  // component cannot be the name of a new file (a wildcard, a name that is
+  // not a valid 8.3 name).
+  std::string host_name;
+  bool exists = false;
+  std::string HostPath() const;  // host_directory + "/" + host_name
+};
+
 // The host file system seen the way DOS sees it: drive letters mapped to
 // host directories (TAVIKO_DRIVES="C=/srv/bbs;D=/mnt/art", else C: is /),
 // every host name seen through its 8.3 form, names matched without regard
 // to case. Shared by taviko and taviko-command so both reach the same files.
+//
+// Paths given to it are DOS paths: "C:\ART\LOGO.GIF" (slashes or
+// backslashes), and also "C:LOGO.GIF", "\ART\LOGO.GIF" and "LOGO.GIF",
+// taken from the current drive and directory as DOS takes them. Empty
+// components and "." are skipped, ".." goes up (never above the root); a
+// path starting with two separators names nothing.
 class DosView {
  public:
-  // The drive map from the environment and the working directory.
+  // The drive map from TAVIKO_DRIVES and the process's working directory.
   static DosView FromEnvironment();
+  // The drive map from a setting (nullopt or empty: C: is /) and a working
+  // directory. The current drive is the one whose root holds the working
+  // directory (the deepest root if several do), its current directory the
+  // working directory in DOS form; C: at its root when no drive holds it.
+  // Letters whose host directory does not exist are not drives.
+  static DosView FromSetting(std::optional<std::string_view> drive_setting,
+                             const std::string& working_directory);
 
-  char CurrentDrive() const;
+  char CurrentDrive() const { return current_drive_; }
   bool DriveExists(char letter) const;
   // The current directory of a drive in DOS form without drive and leading
   // backslash ("HOME\USER\DOCUME~1"; "" at the root). nullopt when the drive
   // does not exist.
   std::optional<std::string> CurrentDirectory(char letter) const;
-  // The host path of the existing file or directory that a full DOS path
-  // ("C:\ART\LOGO.GIF", slashes or backslashes) names; nullopt when any
-  // component does not exist.
-  std::optional<std::string> HostPath(std::string_view full_path) const;
-  // The entries of the directory that a full DOS path names, in listing
-  // order (the same on every run); nullopt when it does not exist.
-  std::optional<std::vector<DosEntry>> List(std::string_view full_directory) const;
+  // The host path of the existing file or directory that a DOS path names;
+  // nullopt when any component does not exist.
+  std::optional<std::string> HostPath(std::string_view path) const;
+  // The entry that a DOS path names (the root of a drive is a directory
+  // entry with empty names); nullopt when it does not exist.
+  std::optional<DosEntry> Find(std::string_view path) const;
+  // The entries of the directory that a DOS path names, in listing order
+  // (host names sorted bytewise, so the same on every run; "." and ".."
+  // left out); nullopt when it does not exist or cannot be read.
+  std::optional<std::vector<DosEntry>> List(std::string_view directory) const;
+  // Where the file a DOS path names is or would be created; nullopt when
+  // the directory it is in does not exist.
+  std::optional<DosTarget> Target(std::string_view path) const;
 
  private:
   struct Drive {
     char letter;
     std::string host_root;
   };
+  struct Resolved {
+    std::string host_directory;  // the host path of all but the last component
+    std::string last;            // the last component, "" for the root
+  };
+  const Drive* DriveOf(char letter) const;
+  std::optional<Resolved> ResolveParent(std::string_view path) const;
+
   std::vector<Drive> drives_;
   char current_drive_ = 'C';
   std::string current_directory_;  // DOS form

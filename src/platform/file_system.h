@@ -48,7 +48,11 @@ class FileSystem {
   virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
 };
 
-// The host file system seen through the DOS view.
+class DosView;
+
+// The host file system seen through the DOS view from the environment.
 std::unique_ptr<FileSystem> OpenHostFileSystem();
+// The host file system seen through a given DOS view.
+std::unique_ptr<FileSystem> OpenHostFileSystem(DosView view);
 
 }  // namespace taviko

@@ -1,54 +1,157 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_map>
 
+#include "platform/dos_names.h"
+#include "platform/dos_view.h"
 #include "platform/file_system.h"
 #include "run/run_error.h"
 
 namespace taviko {
 namespace {
 
-// Placeholder until the DOS view of the host file system lands: paths are
-// host paths.
 class HostFile final : public ReadStream {
  public:
   explicit HostFile(int fd) : fd_(fd) {}
   ~HostFile() override {
     if (fd_ >= 0) close(fd_);
   }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
   std::size_t Read(char* buffer, std::size_t size) override {
-    ssize_t n = read(fd_, buffer, size);
+    ssize_t n;
+    do {
+      n = read(fd_, buffer, size);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) Raise(ErrorKind::kDeviceIoError, "read");
     return static_cast<std::size_t>(n);
   }
   void Close() override {
     int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0) Raise(ErrorKind::kDeviceIoError, "close");
+    if (fd >= 0 && close(fd) != 0) Raise(ErrorKind::kDeviceIoError, "close");
   }
 
  private:
   int fd_;
 };
 
+// The directory part of a DOS path (up to and including its last separator,
+// or the drive) and its last component.
+std::pair<std::string, std::string> SplitLast(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos)
+    separator = path.size() >= 2 && path[1] == ':' ? 1 : std::string::npos;
+  if (separator == std::string::npos) return {"", path};
+  return {path.substr(0, separator + 1), path.substr(separator + 1)};
+}
+
+bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The host file system through the DOS view. A search remembers the entries
+// it found, so that deleting them one by one needs no further read of the
+// directory.
 class HostFileSystem final : public FileSystem {
  public:
+  explicit HostFileSystem(DosView view) : view_(std::move(view)) {}
+
   std::unique_ptr<ReadStream> OpenForReading(const std::string& full_path) override {
-    int fd = open(full_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Raise(ErrorKind::kFileNotFound, "open");
-    return std::make_unique<HostFile>(fd);
+    std::optional<DosEntry> entry = view_.Find(full_path);
+    if (!entry) {
+      Raise(view_.Target(full_path) ? ErrorKind::kFileNotFound : ErrorKind::kPathNotFound,
+            "open " + full_path);
+    }
+    if (entry->is_directory || entry->system) Raise(ErrorKind::kPathFileAccessError, "open");
+    int fd = open(entry->host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      int error = errno;
+      if (error == EMFILE || error == ENFILE) Raise(ErrorKind::kTooManyFiles, "open");
+      if (error == ENOENT) Raise(ErrorKind::kFileNotFound, "open " + full_path);
+      Raise(ErrorKind::kPathFileAccessError, "open " + full_path);
+    }
+    auto file = std::make_unique<HostFile>(fd);
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+      Raise(ErrorKind::kPathFileAccessError, "open " + full_path);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file;
   }
-  char CurrentDrive() override { return 'C'; }
-  bool DriveExists(char letter) override { return letter == 'C'; }
-  std::string CurrentDirectory(char) override { return ""; }
-  std::vector<std::string> FindFiles(const std::string&) override { return {}; }
-  void Delete(const std::string&) override { Raise(ErrorKind::kFileNotFound, "delete"); }
-  std::optional<std::string> HostPath(const std::string& full_path) override { return full_path; }
+
+  char CurrentDrive() override { return view_.CurrentDrive(); }
+  bool DriveExists(char letter) override { return view_.DriveExists(letter); }
+
+  std::string CurrentDirectory(char letter) override {
+    std::optional<std::string> directory = view_.CurrentDirectory(letter);
+    if (!directory) Raise(ErrorKind::kDeviceUnavailable, "current directory");
+    return *directory;
+  }
+
+  std::vector<std::string> FindFiles(const std::string& full_path) override {
+    auto [directory, pattern] = SplitLast(full_path);
+    found_directory_ = FoldName(directory);
+    found_.clear();
+    std::vector<std::string> names;
+    std::optional<std::vector<DosEntry>> entries = view_.List(directory);
+    if (!entries || pattern.empty()) return names;
+    for (DosEntry& entry : *entries) {
+      if (entry.hidden || entry.system || entry.is_directory) continue;
+      if (!MatchesDosPattern(pattern, entry.dos_name)) continue;
+      names.push_back(entry.dos_name);
+      found_.emplace(entry.dos_name, std::move(entry.host_path));
+    }
+    return names;
+  }
+
+  void Delete(const std::string& full_path) override {
+    std::string host_path = FoundHostPath(full_path);
+    if (host_path.empty()) {
+      std::optional<DosEntry> entry = view_.Find(full_path);
+      if (!entry || entry->hidden) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      host_path = entry->host_path;
+    }
+    struct stat status {};
+    if (stat(host_path.c_str(), &status) != 0) Raise(ErrorKind::kFileNotFound, "delete");
+    // Directories, devices, sockets and pipes are never deleted as files;
+    // a file without any write permission bit is read-only, also for root.
+    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0)
+      Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+    if (unlink(host_path.c_str()) != 0) {
+      Raise(IsAccessDenial(errno) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
+            "delete " + full_path);
+    }
+    found_.erase(SplitLast(full_path).second);
+  }
+
+  std::optional<std::string> HostPath(const std::string& full_path) override {
+    return view_.HostPath(full_path);
+  }
+
+ private:
+  // The host path of a file that the last search found, "" if it is none.
+  std::string FoundHostPath(const std::string& full_path) const {
+    auto [directory, name] = SplitLast(full_path);
+    if (found_.empty() || FoldName(directory) != found_directory_) return "";
+    auto it = found_.find(FoldName(name));
+    return it == found_.end() ? "" : it->second;
+  }
+
+  DosView view_;
+  std::string found_directory_;
+  std::unordered_map<std::string, std::string> found_;  // 8.3 name -> host path
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> OpenHostFileSystem() { return std::make_unique<HostFileSystem>(); }
+std::unique_ptr<FileSystem> OpenHostFileSystem(DosView view) {
+  return std::make_unique<HostFileSystem>(std::move(view));
+}
+
+std::unique_ptr<FileSystem> OpenHostFileSystem() {
+  return OpenHostFileSystem(DosView::FromEnvironment());
+}
 
 }  // namespace taviko

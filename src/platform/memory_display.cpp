@@ -39,18 +39,26 @@ ChildOutcome MemoryDisplay::ReclaimAfterChild() {
   ChildOutcome outcome;
   outcome.mode_changed = child_changed_mode_;
   child_changed_mode_ = false;
-  if (!outcome.mode_changed) outcome.cursor = cursor_;
+  if (child_size_) size_ = *child_size_;
+  child_size_.reset();
+  if (!outcome.mode_changed && !child_cursor_unknown_) outcome.cursor = cursor_;
+  child_cursor_unknown_ = false;
   return outcome;
 }
 
-void MemoryDisplay::ResetTextMode() { BlankRows(1, size_.rows); }
+void MemoryDisplay::ResetTextMode() {
+  ++resets_;
+  rows_.assign(static_cast<std::size_t>(size_.rows), std::string(size_.columns, ' '));
+}
 
 void MemoryDisplay::Restore() {
   restored_ = true;
   cursor_visible_ = true;
 }
 
-std::string MemoryDisplay::Row(int row) const { return rows_.at(static_cast<std::size_t>(row - 1)); }
+std::string MemoryDisplay::Row(int row) const {
+  return rows_.at(static_cast<std::size_t>(row - 1));
+}
 
 char MemoryDisplay::Cell(int row, int column) const {
   return Row(row).at(static_cast<std::size_t>(column - 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ class MemoryDisplay final : public Display {
   void ChildWrites(std::string_view bytes);  // at the cursor, no wrapping
   void ChildMovesCursor(CellPosition position) { cursor_ = position; }
   void ChildChangesMode() { child_changed_mode_ = true; }
+  // The next child leaves the display with this size (a changed mode).
+  void ChildResizes(DisplaySize size) {
+    child_changed_mode_ = true;
+    child_size_ = size;
+  }
+  // The next child's cursor cannot be read back.
+  void ChildLeavesCursorUnknown() { child_cursor_unknown_ = true; }
+  int ResetCount() const { return resets_; }
   bool InChild() const { return in_child_; }
 
  private:
@@ -48,6 +57,9 @@ class MemoryDisplay final : public Display {
   bool cursor_visible_ = true;
   bool in_child_ = false;
   bool child_changed_mode_ = false;
+  std::optional<DisplaySize> child_size_;
+  bool child_cursor_unknown_ = false;
+  int resets_ = 0;
   bool restored_ = false;
   int bells_ = 0;
   int put_calls_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_names.h"
 #include "run/run_error.h"
 
 namespace taviko {
@@ -20,19 +21,6 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
   std::size_t slash = path.find_last_of('\\');
   if (slash == std::string::npos) return {"", path};
   return {path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Plain * and ? matching over the whole name; enough for the tests' needs.
-bool Matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip)
-      if (Matches(pattern.substr(1), name.substr(skip))) return true;
-    return false;
-  }
-  if (name.empty()) return false;
-  if (pattern[0] != '?' && pattern[0] != name[0]) return false;
-  return Matches(pattern.substr(1), name.substr(1));
 }
 
 class MemoryStream final : public ReadStream {
@@ -57,8 +45,8 @@ MemoryFileSystem::MemoryFileSystem(std::string current_directory)
     : current_directory_(std::move(current_directory)) {}
 
 void MemoryFileSystem::AddFile(const std::string& full_path, std::string content, bool read_only,
-                               bool hidden) {
-  files_.emplace_back(Canonical(full_path), File{std::move(content), read_only, hidden});
+                               bool hidden, bool system) {
+  files_.emplace_back(Canonical(full_path), File{std::move(content), read_only, hidden, system});
 }
 
 bool MemoryFileSystem::Exists(const std::string& full_path) const {
@@ -97,7 +85,8 @@ std::vector<std::string> MemoryFileSystem::FindFiles(const std::string& full_pat
   std::vector<std::string> names;
   for (const auto& f : files_) {
     auto [file_directory, name] = SplitLast(f.first);
-    if (file_directory == directory && !f.second.hidden && Matches(pattern, name))
+    if (file_directory == directory && !f.second.hidden && !f.second.system &&
+        MatchesDosPattern(pattern, name))
       names.push_back(name);
   }
   return names;
@@ -105,7 +94,8 @@ std::vector<std::string> MemoryFileSystem::FindFiles(const std::string& full_pat
 
 void MemoryFileSystem::Delete(const std::string& full_path) {
   std::string key = Canonical(full_path);
-  auto it = std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
+  auto it =
+      std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
   if (it == files_.end()) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
   if (it->second.read_only) Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
   delete_log_.push_back(key);

@@ -10,20 +10,22 @@ namespace taviko {
 
 // An in-memory DOS file system for tests. Files are keyed by their full
 // path in upper case with backslashes ("C:\GAMES\TAVIKO.CFG"); directories
-// exist where files are below them. Listing order is insertion order.
+// exist where files are below them. Listing order is insertion order; the
+// search matches names as the DOS directory search does.
 class MemoryFileSystem final : public FileSystem {
  public:
   struct File {
     std::string content;
     bool read_only = false;
     bool hidden = false;
+    bool system = false;
   };
 
   // Drive C, current directory `current_directory` ("GAMES", "" for root).
   explicit MemoryFileSystem(std::string current_directory = "");
 
   void AddFile(const std::string& full_path, std::string content, bool read_only = false,
-               bool hidden = false);
+               bool hidden = false, bool system = false);
   void AddDrive(char letter) { drives_.push_back(letter); }
   bool Exists(const std::string& full_path) const;
   std::vector<std::string> Paths() const;  // every file, in listing order

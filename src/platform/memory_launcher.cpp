@@ -1,5 +1,7 @@
 #include "platform/memory_launcher.h"
 
+#include <algorithm>
+
 namespace taviko {
 
 LaunchResult MemoryLauncher::Run(const std::string& host_path, const std::string& argument_text,
@@ -10,8 +12,9 @@ LaunchResult MemoryLauncher::Run(const std::string& host_path, const std::string
 }
 
 std::vector<std::string> MemoryLauncher::ArgumentTexts() const {
-  std::vector<std::string> texts;
-  for (const Start& start : starts_) texts.push_back(start.argument_text);
+  std::vector<std::string> texts(starts_.size());
+  std::transform(starts_.begin(), starts_.end(), texts.begin(),
+                 [](const Start& start) { return start.argument_text; });
   return texts;
 }
 

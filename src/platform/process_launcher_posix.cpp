@@ -2,6 +2,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -58,10 +59,9 @@ class HostLauncher final : public ProcessLauncher {
       return LaunchResult::kCannotStart;
     std::vector<char*> argv{const_cast<char*>(host_path.c_str()),
                             const_cast<char*>(argument_text.c_str()), nullptr};
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
+    std::vector<char*> envp(environment.size() + 1, nullptr);
+    std::transform(environment.begin(), environment.end(), envp.begin(),
+                   [](const std::string& entry) { return const_cast<char*>(entry.c_str()); });
 
     SpawnAttributes attributes;
     if (int error = attributes.ForChild()) return FromStartError(error);

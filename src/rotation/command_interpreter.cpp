@@ -1,5 +1,6 @@
 #include "rotation/command_interpreter.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "run/file_names.h"
@@ -15,10 +16,11 @@ constexpr std::string_view kArgumentPrefix = "/C ";
 }  // namespace
 
 std::string InterpreterPath(const std::vector<std::string>& environment) {
-  for (const std::string& entry : environment) {
-    if (entry.starts_with(kComspecPrefix)) return entry.substr(kComspecPrefix.size());
-  }
-  return std::string(kDefaultInterpreter);
+  auto comspec = std::find_if(environment.begin(), environment.end(), [](const std::string& entry) {
+    return entry.starts_with(kComspecPrefix);
+  });
+  if (comspec == environment.end()) return std::string(kDefaultInterpreter);
+  return comspec->substr(kComspecPrefix.size());
 }
 
 CommandInterpreter::CommandInterpreter(ProcessLauncher& launcher, FileSystem& file_system,

@@ -34,9 +34,9 @@ float DrawnNumber(float r, float count) {
   // a double.
   const double floor_x = std::floor(static_cast<double>(r) * static_cast<double>(count));
   if (std::fabs(floor_x) < 0x1p53) return static_cast<float>(floor_x + 1.0);
-  // floor(x) + 1 has no double: floor(x) is a whole number of 2^53 or more
-  // in magnitude, far from every single but the midpoint between two, from
-  // which the 1 moves the sum up.
+  // Beyond 2^53 the sum has no double. floor(x) then lies on a single, on the
+  // midpoint between two, or more than 1 away from both; adding 1 changes the
+  // rounding only from a midpoint, and there it decides for the upper single.
   const float nearest = static_cast<float>(floor_x);
   const double nearest_value = static_cast<double>(nearest);
   if (nearest_value == floor_x) return nearest;

@@ -85,12 +85,8 @@ TEST(ClockSecondsTest, TimesOfDay) {
     TimeOfDay time;
     float seconds;
   } cases[] = {
-      {{0, 0, 0, 0}, 0.0f},
-      {{10, 30, 15, 25}, 37815.25f},
-      {{0, 0, 0, 1}, 0.01f},
-      {{18, 12, 16, 0}, 65536.0f},
-      {{23, 59, 59, 99}, 86399.9921875f},
-      {{12, 0, 0, 50}, 43200.5f},
+      {{0, 0, 0, 0}, 0.0f},        {{10, 30, 15, 25}, 37815.25f},      {{0, 0, 0, 1}, 0.01f},
+      {{18, 12, 16, 0}, 65536.0f}, {{23, 59, 59, 99}, 86399.9921875f}, {{12, 0, 0, 50}, 43200.5f},
   };
   for (const auto& c : cases) EXPECT_EQ(ClockSeconds(c.time), c.seconds);
 }
@@ -176,8 +172,8 @@ TEST(PickVariantsTest, WorkedExample) {
     const char* number_text;
     const char* source_name;
   } expected[] = {
-      {3.0f, "3", "C:\\ART\\LOGO3.GIF"}, {2.0f, "2", "C:\\ART\\LOGO2.ans"},
-      {0.0f, "1", "C:\\ART\\LOGO1.TXT"}, {3.0f, "3", "C:\\ART\\LOGO3.N/A"},
+      {3.0f, "3", "C:\\ART\\LOGO3.GIF"},    {2.0f, "2", "C:\\ART\\LOGO2.ans"},
+      {0.0f, "1", "C:\\ART\\LOGO1.TXT"},    {3.0f, "3", "C:\\ART\\LOGO3.N/A"},
       {-1.0f, "-1", "C:\\ART\\LOGO-1.BMP"},
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {

@@ -1,10 +1,131 @@
 #include "run/file_names.h"
 
-namespace taviko {
+#include <vector>
 
-// Placeholder until the file name rules land: the name is used as it stands.
-NormalisedName NormaliseFileName(std::string_view name, FileSystem&) {
-  return NormalisedName{std::string(name), false};
+#include "platform/dos_names.h"
+#include "run/run_error.h"
+
+namespace taviko {
+namespace {
+
+constexpr std::size_t kNamePartLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char RaiseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+[[noreturn]] void BadName(std::string_view name) {
+  Raise(ErrorKind::kBadFileName, "file name " + std::string(name));
+}
+
+// One component of the path, with the separator written after it (0 for
+// the last one).
+struct Component {
+  std::string text;
+  char separator = 0;
+  bool wildcard = false;
+};
+
+// Applies the character and component rules to one component other than
+// "." and "..".
+Component MakeComponent(std::string_view raw, char separator, std::string_view name) {
+  Component component{"", separator, false};
+  if (raw.empty()) return component;
+  if (raw.front() == ' ' || raw.front() == '.') BadName(name);
+  bool in_extension = false;
+  std::size_t name_length = 0;
+  std::size_t extension_length = 0;
+  for (char raw_c : raw) {
+    char c = RaiseLetter(raw_c);
+    if (IsForbiddenNameByte(static_cast<unsigned char>(c))) BadName(name);
+    if (c == '*' || c == '?') component.wildcard = true;
+    if (c == '.') {
+      if (in_extension) BadName(name);
+      in_extension = true;
+      component.text += c;
+      continue;
+    }
+    if (!in_extension) {
+      if (name_length < kNamePartLength) {
+        component.text += c;
+        ++name_length;
+        continue;
+      }
+      in_extension = true;
+      component.text += '.';
+    }
+    if (extension_length < kExtensionLength) {
+      component.text += c;
+      ++extension_length;
+    }
+  }
+  return component;
+}
+
+// The text after the drive, starting with a separator: the name as written
+// when it starts at the root, else behind the drive's current directory.
+std::string Rooted(std::string_view rest, char drive, FileSystem& file_system) {
+  if (!rest.empty() && IsSeparator(rest.front())) return std::string(rest);
+  std::string directory;
+  try {
+    directory = file_system.CurrentDirectory(drive);
+  } catch (const RunError&) {
+    Raise(ErrorKind::kDeviceUnavailable, std::string("current directory of ") + drive + ":");
+  }
+  std::string rooted = "\\" + directory;
+  if (!IsSeparator(rooted.back())) rooted += '\\';
+  rooted += rest;
+  return rooted;
+}
+
+}  // namespace
+
+NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system) {
+  const std::string_view original = name;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+
+  std::string path;
+  std::string rest;
+  if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
+    rest = std::string(name);
+  } else {
+    char drive = file_system.CurrentDrive();
+    if (name.size() >= 2 && name[1] == ':') {
+      drive = RaiseLetter(name[0]);
+      name.remove_prefix(2);
+    }
+    if (!file_system.DriveExists(drive))
+      Raise(ErrorKind::kDeviceUnavailable, std::string("drive ") + drive + ":");
+    path = {drive, ':'};
+    rest = Rooted(name, drive, file_system);
+  }
+
+  path += rest.front();
+  std::vector<Component> components;
+  for (std::size_t start = 1;;) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view raw = std::string_view(rest).substr(start, end - start);
+    char separator = end < rest.size() ? rest[end] : 0;
+    if (raw == "..") {
+      if (components.empty()) BadName(original);
+      components.pop_back();
+    } else if (raw != ".") {
+      components.push_back(MakeComponent(raw, separator, original));
+    }
+    if (end == rest.size()) break;
+    start = end + 1;
+  }
+
+  bool wildcard = false;
+  for (const Component& component : components) {
+    path += component.text;
+    if (component.separator != 0) path += component.separator;
+    wildcard = component.separator == 0 && component.wildcard;
+  }
+  if (path.size() > kMaxPathLength) BadName(original);
+  return NormalisedName{path, wildcard};
 }
 
 }  // namespace taviko

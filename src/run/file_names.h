@@ -14,10 +14,17 @@ struct NormalisedName {
   bool has_wildcard = false;  // the last component holds * or ?
 };
 
-// Makes a name into a full path by the 8.3 naming rules, with the drive and
-// current directory from `file_system`. Raises kBadFileName for a forbidden
-// character or a breach of the component rules, kDeviceUnavailable for an
-// unknown drive.
+// Makes a name into a full path by the 8.3 naming rules: trailing blanks and
+// NUL bytes ignored; the drive (given or current) and, for a name that does
+// not start at the root, that drive's current directory put in front (a name
+// starting with two separators gets neither); a-z raised to upper case; "."
+// and ".." components resolved; a 9th name character gets a dot in front of
+// it; extension characters past the 3rd dropped. Separators stay as written.
+// Asks `file_system` only for the current drive, whether a drive exists and
+// its current directory. Raises kDeviceUnavailable for an unknown drive or a
+// current directory that cannot be had; kBadFileName for a forbidden
+// character, a component that begins with a blank or a dot, a second dot, a
+// ".." above the root, or a path longer than kMaxPathLength.
 NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system);
 
 }  // namespace taviko

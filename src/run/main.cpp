@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include "platform/break_guard.h"
 #include "platform/byte_sink.h"
@@ -8,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/keyboard.h"
 #include "platform/process_launcher.h"
 #include "run/run_sequence.h"
 
@@ -22,8 +24,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
     std::unique_ptr<ProcessLauncher> launcher = OpenHostLauncher();
     std::unique_ptr<Clock> clock = OpenSystemClock();
-    RunServices services{*display,  *standard_output, console, *file_system,        *devices,
-                         *launcher, *clock,           EnvironmentStrings(), {}};
+    std::function<void()> wait_for_key;
+    if (KeyWaitPossible()) wait_for_key = DiscardKeysAndWaitForKey;
+    RunServices services{*display,
+                         *standard_output,
+                         console,
+                         *file_system,
+                         *devices,
+                         *launcher,
+                         *clock,
+                         EnvironmentStrings(),
+                         std::move(wait_for_key)};
     return RunSequence(CommandTail(argc, argv), services);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "taviko: %s\n", error.what());

@@ -1,5 +1,7 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
+#include <exception>
 #include <new>
 
 #include "rotation/command_interpreter.h"
@@ -42,19 +44,21 @@ void ReportConfigError(TextScreen& screen, const std::string& config_name) {
 // Steps 6 to 10: every failure abandons just its step.
 void RotateFiles(Run& run) {
   run.steps.Set(ErrorRegime::kIgnoreAndContinue);
-  DeleteLiveFiles(run.config, run.services.file_system, run.steps);
+  run.steps.RunStep([&] { DeleteLiveFiles(run.config, run.services.file_system, run.steps); });
   RandomSource source;
-  run.steps.RunStep([&] {
-    PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps);
-  });
+  run.steps.RunStep(
+      [&] { PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps); });
   run.steps.RunStep([&] { FillStatusTable(run.screen, run.config); });
-  CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
-                                 run.services.environment, run.screen);
-  CopyChosenVariants(run.config, run.screen, interpreter, run.steps);
+  run.steps.RunStep([&] {
+    CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
+                                   run.services.environment, run.screen);
+    CopyChosenVariants(run.config, run.screen, interpreter, run.steps);
+  });
 }
 
 void EndRun(Run& run) {
-  run.screen.Locate(kEndRow, kEndColumn);
+  // A display with fewer rows than a standard one ends the run on its last.
+  run.screen.Locate(std::min(kEndRow, run.screen.Rows()), kEndColumn);
   try {
     run.reader.Close();
   } catch (const RunError&) {
@@ -90,12 +94,14 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     DrawStatusFrame(run.screen);
     run.config.config_name = ChooseConfigName(command_tail);
     run.steps.Set(ErrorRegime::kReportAndStop);
+    // Reading may wait on a device or a pipe: show the frame first.
+    run.screen.Flush();
     bool config_read = false;
     try {
       ReadRunConfig(run.reader, run.config);
       config_read = true;
-    } catch (const RunError&) {
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+      // Whatever failed, the report is the same.
     }
     if (config_read) {
       RotateFiles(run);
@@ -108,6 +114,8 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     return FatalError(run, error.what(), error.where());
   } catch (const std::bad_alloc&) {
     return FatalError(run, ErrorMessage(ErrorKind::kOutOfMemory), "memory management");
+  } catch (const std::exception& error) {
+    return FatalError(run, "Internal error", error.what());
   }
 }
 

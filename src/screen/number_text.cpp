@@ -118,7 +118,8 @@ std::string FixedBody(const Decimal& number) {
   const int k = static_cast<int>(number.digits.size());
   const int m = number.power + k;
   if (m <= 0) return "." + std::string(static_cast<std::size_t>(-m), '0') + number.digits;
-  if (number.power >= 0) return number.digits + std::string(static_cast<std::size_t>(number.power), '0');
+  if (number.power >= 0)
+    return number.digits + std::string(static_cast<std::size_t>(number.power), '0');
   return number.digits.substr(0, static_cast<std::size_t>(m)) + "." +
          number.digits.substr(static_cast<std::size_t>(m));
 }

@@ -78,8 +78,8 @@ TEST(StringFormTest, ValueTable) {
 
 TEST(TrimLeadingBlanksTest, RemovesOnlyLeadingBlanks) {
   const std::pair<std::string, std::string> cases[] = {
-      {" 3", "3"},         {"-3", "-3"},   {"   ", ""},       {"", ""},
-      {"\t 3", "\t 3"},    {"  a b ", "a b "}, {" \x01", "\x01"},
+      {" 3", "3"},      {"-3", "-3"},       {"   ", ""},       {"", ""},
+      {"\t 3", "\t 3"}, {"  a b ", "a b "}, {" \x01", "\x01"},
   };
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimLeadingBlanks(text), trimmed);
 }
@@ -138,7 +138,8 @@ std::string ReferenceForm(float value) {
 
 void ExpectAgreesWithReference(float value) {
   const std::string form = StringForm(value);
-  ASSERT_EQ(form, ReferenceForm(value)) << "bits " << std::hex << std::bit_cast<std::uint32_t>(value);
+  ASSERT_EQ(form, ReferenceForm(value))
+      << "bits " << std::hex << std::bit_cast<std::uint32_t>(value);
   ASSERT_GE(form.size(), 2u);
   ASSERT_LE(form.size(), 13u);
   ASSERT_EQ(form.find_first_not_of("0123456789.-+E "), std::string::npos);

@@ -1,28 +1,269 @@
 #include "screen/text_screen.h"
 
+#include <algorithm>
+
 #include "run/run_error.h"
 
 namespace taviko {
+namespace {
 
-// Placeholder: the full placement and byte rules come with the text screen.
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kTab = '\t';
+
+// The bytes the byte rules give an effect of their own; every other byte is
+// shown as its glyph.
+bool IsControlByte(unsigned char byte) {
+  switch (byte) {
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x1F:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The stream column after a tab sent from `column`: the next tab stop.
+int NextTabStop(int column) { return ((column - 1) / kTabWidth + 1) * kTabWidth + 1; }
+
+}  // namespace
+
 TextScreen::TextScreen(Display& display, ByteSink& stream, bool console)
-    : display_(display), stream_(stream), console_(console) {}
+    : display_(display), stream_(stream), console_(console) {
+  TakeSize();
+}
 
-void TextScreen::Open() {}
+void TextScreen::TakeSize() {
+  DisplaySize size = display_.Size();
+  rows_ = std::max(size.rows, 2);
+  columns_ = std::max(size.columns, 1);
+  row_ = std::min(row_, rows_);
+  column_ = std::min(column_, columns_ + 1);
+}
+
+void TextScreen::Open() {
+  TakeSize();
+  display_.ShowCursor(false);
+}
+
 void TextScreen::Clear() {
+  FlushRun();
+  display_.BlankRows(1, rows_);
   row_ = 1;
   column_ = 1;
+  display_.PlaceCursor(row_, column_);
 }
+
 void TextScreen::Locate(int row, int column) {
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns)
+  if (row < 1 || row > rows_ || column < 1 || column > columns_)
     Raise(ErrorKind::kIllegalFunctionCall, "Locate");
+  FlushRun();
   row_ = row;
   column_ = column;
+  display_.PlaceCursor(row_, column_);
 }
-void TextScreen::WriteText(std::string_view text) { stream_.Write(text); }
-void TextScreen::EndLine() { stream_.Write("\r\n"); }
-void TextScreen::YieldToChild() { stream_.Flush(); }
-void TextScreen::ResumeAfterChild() {}
-void TextScreen::Close() { stream_.Flush(); }
+
+void TextScreen::WriteText(std::string_view text) {
+  if (!console_) {
+    StreamWrite(text);
+    return;
+  }
+  int used = column_ - 1;
+  if (static_cast<long long>(text.size()) > columns_ - used && used > 0) LineEnd();
+  for (char byte : text) {
+    unsigned char code = static_cast<unsigned char>(byte);
+    if (IsControlByte(code)) {
+      ControlByte(code);
+    } else {
+      Glyph(byte);
+    }
+  }
+  FlushRun();
+  display_.PlaceCursor(row_, column_);
+}
+
+void TextScreen::EndLine() {
+  if (!console_) {
+    StreamLineEnd();
+    return;
+  }
+  LineEnd();
+  display_.PlaceCursor(row_, column_);
+}
+
+void TextScreen::LineEnd() {
+  FlushRun();
+  ScreenLineEnd();
+}
+
+void TextScreen::ScreenLineEnd() {
+  const int last_scroll_row = rows_ - 1;
+  column_ = 1;
+  if (row_ == rows_) row_ = last_scroll_row;
+  if (row_ == last_scroll_row) {
+    display_.ScrollUp(1, last_scroll_row);
+  } else {
+    ++row_;
+  }
+}
+
+void TextScreen::ControlByte(unsigned char byte) {
+  FlushRun();
+  const int last_scroll_row = rows_ - 1;
+  switch (byte) {
+    case 0x07:
+      display_.Bell();
+      break;
+    case 0x09:
+      do {
+        Glyph(' ');
+      } while (column_ != columns_ + 1 && (column_ - 1) % kTabWidth != 0);
+      break;
+    case 0x0A:
+    case 0x0D:
+      ScreenLineEnd();
+      break;
+    case 0x0B:
+      row_ = 1;
+      column_ = 1;
+      break;
+    case 0x0C:
+      Clear();
+      break;
+    case 0x1C:
+      if (column_ < columns_) {
+        ++column_;
+      } else if (row_ < last_scroll_row) {
+        ++row_;
+        column_ = 1;
+      }
+      break;
+    case 0x1D:
+      if (column_ > 1) {
+        --column_;
+      } else if (row_ >= 2 && row_ <= last_scroll_row) {
+        --row_;
+        column_ = columns_;
+      }
+      break;
+    case 0x1E:
+      if (row_ >= 2 && row_ <= last_scroll_row) --row_;
+      break;
+    case 0x1F:
+      if (row_ < last_scroll_row) ++row_;
+      break;
+    default:
+      break;
+  }
+}
+
+void TextScreen::Glyph(char byte) {
+  if (column_ == columns_ + 1) {
+    FlushRun();
+    ScreenLineEnd();
+  }
+  if (run_.empty()) {
+    run_row_ = row_;
+    run_column_ = column_;
+  }
+  run_ += byte;
+  ++column_;
+}
+
+void TextScreen::FlushRun() {
+  if (run_.empty()) return;
+  display_.PutCells(run_row_, run_column_, run_);
+  run_.clear();
+}
+
+void TextScreen::StreamWrite(std::string_view text) {
+  int used = stream_column_ - 1;
+  if (static_cast<long long>(text.size()) > kScreenColumns - used && used > 0) StreamLineEnd();
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char byte : text) {
+    switch (byte) {
+      case kCarriageReturn:
+      case kLineFeed:
+        bytes += "\r\n";
+        stream_column_ = 1;
+        break;
+      case kTab:
+        bytes += byte;
+        stream_column_ = NextTabStop(stream_column_);
+        break;
+      case '\x0B':
+      case '\x0C':
+        bytes += byte;
+        stream_column_ = 1;
+        break;
+      default:
+        bytes += byte;
+        ++stream_column_;
+        break;
+    }
+  }
+  stream_.Write(bytes);
+}
+
+void TextScreen::StreamLineEnd() {
+  stream_.Write("\r\n");
+  stream_column_ = 1;
+}
+
+void TextScreen::YieldToChild() {
+  FlushRun();
+  stream_.Flush();
+  display_.PlaceCursor(row_, column_);
+  display_.ReleaseForChild();
+}
+
+void TextScreen::ResumeAfterChild() {
+  ChildOutcome outcome = display_.ReclaimAfterChild();
+  if (outcome.mode_changed) {
+    display_.ResetTextMode();
+    TakeSize();
+    row_ = 1;
+    column_ = 1;
+  } else {
+    if (outcome.cursor) {
+      row_ = std::clamp(outcome.cursor->row, 1, rows_);
+      column_ = std::clamp(outcome.cursor->column, 1, columns_);
+    }
+    if (row_ == rows_) {
+      if (console_) {
+        ScreenLineEnd();
+      } else {
+        row_ = rows_ - 1;
+        column_ = 1;
+        StreamLineEnd();
+      }
+    }
+  }
+  display_.ShowCursor(false);
+  display_.PlaceCursor(row_, column_);
+}
+
+void TextScreen::Flush() {
+  FlushRun();
+  stream_.Flush();
+  display_.PlaceCursor(row_, column_);
+  display_.Flush();
+}
+
+void TextScreen::Close() {
+  FlushRun();
+  stream_.Flush();
+  display_.PlaceCursor(row_, column_);
+  display_.Restore();
+}
 
 }  // namespace taviko

@@ -1,5 +1,6 @@
 #include "screen/upper_case.h"
 
+#include <algorithm>
 #include <array>
 
 namespace taviko {
@@ -34,8 +35,10 @@ constexpr std::array<unsigned char, 256> kUpperTable = MakeTable();
 }  // namespace
 
 std::string UpperCaseForm(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
+  std::string upper(text.size(), '\0');
+  std::transform(text.begin(), text.end(), upper.begin(), [](char c) {
+    return static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
+  });
   return upper;
 }
 

@@ -1,0 +1,283 @@
+#include "platform/dos_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace taviko {
+namespace {
+
+// The characters of code page 437 bytes 80h to FFh.
+constexpr std::array<std::uint16_t, 128> kCp437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+// Decodes the UTF-8 character at `i` and moves past it; nullopt (moving one
+// byte) for a byte that does not begin a well-formed character.
+std::optional<std::uint32_t> DecodeNext(std::string_view text, std::size_t& i) {
+  auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+  if (extra == 0 || lead > 0xF4 || i + extra > text.size()) return std::nullopt;
+  std::uint32_t code = lead & (0x3F >> extra);
+  for (std::size_t k = 0; k < extra; ++k) {
+    auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+  }
+  static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return std::nullopt;
+  i += extra;
+  return code;
+}
+
+std::optional<char> CodeToCp437(std::uint32_t code) {
+  if (code < 0x80) return static_cast<char>(code);
+  auto it = std::find(kCp437High.begin(), kCp437High.end(), code);
+  if (it == kCp437High.end()) return std::nullopt;
+  return static_cast<char>(0x80 + (it - kCp437High.begin()));
+}
+
+// Bytes that a DOS name may not hold beyond the forbidden ones.
+bool IsUnfitNameByte(unsigned char byte) {
+  return IsForbiddenNameByte(byte) || byte == ' ' || byte == '*' || byte == '?' || byte == '/' ||
+         byte == '\\' || byte == 0x7F;
+}
+
+struct AliasBasis {
+  std::string name;       // up to 6 characters
+  std::string extension;  // up to 3 characters
+};
+
+// The name and extension from which the alias of a host name is made: the
+// host name in code page 437 (with _ for what it lacks), upper case, without
+// blanks and leading dots, split at its last dot, other dots removed, unfit
+// characters as _.
+AliasBasis BasisOf(std::string_view host_name) {
+  std::string text;
+  for (std::size_t i = 0; i < host_name.size();) {
+    std::optional<std::uint32_t> code = DecodeNext(host_name, i);
+    std::optional<char> byte = code ? CodeToCp437(*code) : std::nullopt;
+    char c = byte ? FoldNameByte(*byte) : '_';
+    if (c != ' ') text += c;
+  }
+  text.erase(0, std::min(text.find_first_not_of('.'), text.size()));
+  std::size_t dot = text.rfind('.');
+  std::string name = text.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : text.substr(dot + 1);
+  std::erase(name, '.');
+  for (std::string* part : {&name, &extension})
+    for (char& c : *part)
+      if (IsUnfitNameByte(static_cast<unsigned char>(c))) c = '_';
+  name.resize(std::min<std::size_t>(name.size(), 6));
+  extension.resize(std::min(extension.size(), kExtensionLength));
+  return {name, extension};
+}
+
+// NAME~N.EXT, the name part cut so that the whole stays within 8; empty when
+// N has too many digits.
+std::string AliasName(const AliasBasis& basis, unsigned number) {
+  std::string tail = "~" + std::to_string(number);
+  if (tail.size() > kNameLength) return "";
+  std::string alias = basis.name.substr(0, kNameLength - tail.size()) + tail;
+  if (!basis.extension.empty()) alias += "." + basis.extension;
+  return alias;
+}
+
+// The eleven-byte form of a pattern: * fills the rest of its part with ?.
+std::string PatternKey(std::string_view pattern) {
+  std::string key(kNameLength + kExtensionLength, ' ');
+  std::size_t i = 0;
+  auto fill_part = [&](std::size_t begin, std::size_t end) {
+    std::size_t position = begin;
+    for (; i < pattern.size() && pattern[i] != '.'; ++i) {
+      if (position == end) continue;
+      if (pattern[i] == '*') {
+        std::fill(key.begin() + position, key.begin() + end, '?');
+        position = end;
+      } else {
+        key[position++] = FoldNameByte(pattern[i]);
+      }
+    }
+  };
+  fill_part(0, kNameLength);
+  if (i < pattern.size()) {
+    ++i;
+    fill_part(kNameLength, key.size());
+  }
+  return key;
+}
+
+}  // namespace
+
+bool IsForbiddenNameByte(unsigned char byte) {
+  return byte < 0x20 ||
+         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+char FoldNameByte(char byte) {
+  auto c = static_cast<unsigned char>(byte);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  switch (c) {
+    case 0x81:
+      return static_cast<char>(0x9A);  // ü
+    case 0x82:
+      return static_cast<char>(0x90);  // é
+    case 0x84:
+      return static_cast<char>(0x8E);  // ä
+    case 0x86:
+      return static_cast<char>(0x8F);  // å
+    case 0x87:
+      return static_cast<char>(0x80);  // ç
+    case 0x91:
+      return static_cast<char>(0x92);  // æ
+    case 0x94:
+      return static_cast<char>(0x99);  // ö
+    case 0xA4:
+      return static_cast<char>(0xA5);  // ñ
+    default:
+      return byte;
+  }
+}
+
+std::string FoldName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldNameByte(c);
+  return folded;
+}
+
+std::optional<std::string> HostNameToCp437(std::string_view host_name) {
+  std::string bytes;
+  for (std::size_t i = 0; i < host_name.size();) {
+    std::optional<std::uint32_t> code = DecodeNext(host_name, i);
+    std::optional<char> byte = code ? CodeToCp437(*code) : std::nullopt;
+    if (!byte) return std::nullopt;
+    bytes += *byte;
+  }
+  return bytes;
+}
+
+std::string Cp437ToHostName(std::string_view cp437) {
+  std::string host;
+  for (char c : cp437) {
+    auto byte = static_cast<unsigned char>(c);
+    std::uint32_t code = byte < 0x80 ? byte : kCp437High[byte - 0x80];
+    if (code < 0x80) {
+      host += static_cast<char>(code);
+    } else if (code < 0x800) {
+      host += static_cast<char>(0xC0 | (code >> 6));
+      host += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      host += static_cast<char>(0xE0 | (code >> 12));
+      host += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      host += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return host;
+}
+
+std::optional<std::string> PlainDosName(std::string_view host_name) {
+  std::optional<std::string> bytes = HostNameToCp437(host_name);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  std::size_t dot = bytes->find('.');
+  std::size_t name_length = dot == std::string::npos ? bytes->size() : dot;
+  if (name_length == 0 || name_length > kNameLength) return std::nullopt;
+  if (dot != std::string::npos) {
+    std::size_t extension_length = bytes->size() - dot - 1;
+    if (extension_length == 0 || extension_length > kExtensionLength) return std::nullopt;
+    if (bytes->find('.', dot + 1) != std::string::npos) return std::nullopt;
+  }
+  for (char c : *bytes)
+    if (c != '.' && IsUnfitNameByte(static_cast<unsigned char>(c))) return std::nullopt;
+  return FoldName(*bytes);
+}
+
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_names) {
+  std::vector<std::string> forms(host_names.size());
+  std::unordered_set<std::string> taken;
+  std::vector<std::size_t> need_alias;
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    std::optional<std::string> plain = PlainDosName(host_names[i]);
+    if (plain && taken.insert(*plain).second) {
+      forms[i] = std::move(*plain);
+    } else {
+      need_alias.push_back(i);
+    }
+  }
+  std::unordered_map<std::string, unsigned> next_number;
+  for (std::size_t i : need_alias) {
+    AliasBasis basis = BasisOf(host_names[i]);
+    unsigned& number = next_number.try_emplace(basis.name + "." + basis.extension, 1).first->second;
+    for (;; ++number) {
+      std::string alias = AliasName(basis, number);
+      if (alias.empty()) break;
+      if (taken.insert(alias).second) {
+        forms[i] = std::move(alias);
+        ++number;
+        break;
+      }
+    }
+  }
+  return forms;
+}
+
+std::string DirectoryKey(std::string_view name) {
+  std::string key(kNameLength + kExtensionLength, ' ');
+  std::size_t dot = name.find('.');
+  std::string_view stem = name.substr(0, dot);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  extension = extension.substr(0, extension.find('.'));
+  for (std::size_t i = 0; i < stem.size() && i < kNameLength; ++i) key[i] = FoldNameByte(stem[i]);
+  for (std::size_t i = 0; i < extension.size() && i < kExtensionLength; ++i)
+    key[kNameLength + i] = FoldNameByte(extension[i]);
+  return key;
+}
+
+bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name) {
+  std::string pattern_key = PatternKey(pattern);
+  std::string name_key = DirectoryKey(dos_name);
+  for (std::size_t i = 0; i < pattern_key.size(); ++i)
+    if (pattern_key[i] != '?' && pattern_key[i] != name_key[i]) return false;
+  return true;
+}
+
+bool HasWildcard(std::string_view component) {
+  return component.find_first_of("*?") != std::string_view::npos;
+}
+
+std::vector<std::pair<char, std::string>> ParseDriveSetting(std::string_view setting) {
+  std::vector<std::pair<char, std::string>> drives;
+  while (!setting.empty()) {
+    std::size_t end = setting.find(';');
+    std::string_view entry = setting.substr(0, end);
+    setting = end == std::string_view::npos ? std::string_view() : setting.substr(end + 1);
+    while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+    while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+    if (entry.size() < 3 || entry[1] != '=') continue;
+    char letter = FoldNameByte(entry[0]);
+    if (letter < 'A' || letter > 'Z') continue;
+    std::erase_if(drives, [&](const auto& drive) { return drive.first == letter; });
+    drives.emplace_back(letter, std::string(entry.substr(2)));
+  }
+  return drives;
+}
+
+}  // namespace taviko

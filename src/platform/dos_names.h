@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The rules by which DOS names are formed, compared and matched, and by which
+// host names are seen as DOS names. Pure: no system calls.
+namespace taviko {
+
+// Bytes no DOS name may hold: every byte below 20h and "+,:;<=>[]|.
+bool IsForbiddenNameByte(unsigned char byte);
+
+// The case folding the DOS view uses to compare names: a-z to A-Z and the
+// code page 437 small letters that have a capital in the code page.
+char FoldNameByte(char byte);
+std::string FoldName(std::string_view name);
+
+// The code page 437 bytes of a UTF-8 host name; nullopt when the name is not
+// valid UTF-8 or holds a character that code page 437 lacks. Control
+// characters map to their own bytes.
+std::optional<std::string> HostNameToCp437(std::string_view host_name);
+// The UTF-8 form of code page 437 bytes (bytes below 80h kept as they are).
+std::string Cp437ToHostName(std::string_view cp437);
+
+// The 8.3 form in which a host name is seen as itself: the name in upper
+// case when it is a valid 8.3 name (1 to 8 name characters, at most one dot
+// followed by 1 to 3 extension characters, no blank, wildcard or forbidden
+// character, only characters of code page 437); nullopt otherwise.
+std::optional<std::string> PlainDosName(std::string_view host_name);
+
+// The 8.3 forms of the entries of one directory, index for index. `host_names`
+// must be in the listing order (sorted, for forms that are the same on every
+// run). An entry keeps its plain form unless an earlier entry already has the
+// same form; every other entry gets an alias NAME~N.EXT, N counted from 1 for
+// each NAME and EXT in listing order, past every form already taken. An entry
+// for which no alias is left gets an empty form: it is not seen.
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_names);
+
+// The eleven-byte directory form of a name (name part padded to 8, extension
+// to 3, folded to upper case), as DOS compares names: "FOO." and "foo" are
+// both "FOO        ". Longer parts are cut; characters after a second dot
+// are dropped.
+std::string DirectoryKey(std::string_view name);
+
+// Whether a DOS name matches a search pattern as the DOS directory search
+// matches: name part and extension separately, `*` fills the rest of its
+// part with `?`, `?` matches one character or the end of its part, and
+// without regard to case. A pattern without wildcards matches the name it
+// names ("FOO." matches "FOO").
+bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name);
+
+// Whether a component holds * or ?.
+bool HasWildcard(std::string_view component);
+
+// The drive letters and host directories of a drive setting
+// "C=/srv/bbs;D=/mnt/art": letters in upper case, in the order written, a
+// later entry for a letter replacing the earlier one. Entries that are not a
+// letter, "=" and a non-empty directory are skipped.
+std::vector<std::pair<char, std::string>> ParseDriveSetting(std::string_view setting);
+
+}  // namespace taviko

@@ -1,0 +1,157 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace taviko {
+namespace {
+
+TEST(PlainDosNameTest, ValidShortNamesAreSeenAsThemselvesInUpperCase) {
+  struct Case {
+    std::string host_name;
+    std::optional<std::string> form;
+  };
+  const Case cases[] = {
+      {"readme.txt", "README.TXT"},
+      {"README", "README"},
+      {"a", "A"},
+      {"ABCDEFGH.TXT", "ABCDEFGH.TXT"},
+      {"$tmp!~1.(x)", "$TMP!~1.(X)"},
+      {"\xC3\xA4.txt", "\x8E.TXT"},  // ä: its capital in code page 437
+      {"\xC3\xA0.txt", "\x85.TXT"},  // à has no capital there
+      {"ABCDEFGHI", std::nullopt},   // nine name characters
+      {"a.html", std::nullopt},      // four extension characters
+      {"a.b.c", std::nullopt},
+      {".profile", std::nullopt},
+      {"foo.", std::nullopt},
+      {"my file", std::nullopt},
+      {"a+b", std::nullopt},
+      {"a[1]", std::nullopt},
+      {"a*b", std::nullopt},
+      {"a?b", std::nullopt},
+      {"a\\b", std::nullopt},
+      {"tab\tx", std::nullopt},
+      {"\xE2\x82\xAC.txt", std::nullopt},  // the euro sign is not in code page 437
+      {"\xFF.txt", std::nullopt},          // not UTF-8
+      {"\xC0\xAE", std::nullopt},          // an overlong dot
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainDosName(c.host_name), c.form) << c.host_name;
+}
+
+TEST(AssignDosNamesTest, OtherNamesGetNumberedAliasesInListingOrder) {
+  const std::vector<std::string> sorted = {"Documents",      "README.TXT", "a file.txt",
+                                           "index.html",     "readme.txt", "welcome-1.html",
+                                           "welcome-2.html", ".bashrc",    "..."};
+  std::vector<std::string> listing = sorted;
+  std::sort(listing.begin(), listing.end());
+  std::vector<std::string> forms = AssignDosNames(listing);
+  std::map<std::string, std::string> by_host;
+  for (std::size_t i = 0; i < listing.size(); ++i) by_host[listing[i]] = forms[i];
+  EXPECT_EQ(by_host["Documents"], "DOCUME~1");
+  EXPECT_EQ(by_host["README.TXT"], "README.TXT");
+  EXPECT_EQ(by_host["readme.txt"], "README~1.TXT");  // clashes with README.TXT, sorted later
+  EXPECT_EQ(by_host["a file.txt"], "AFILE~1.TXT");
+  EXPECT_EQ(by_host["index.html"], "INDEX~1.HTM");
+  EXPECT_EQ(by_host["welcome-1.html"], "WELCOM~1.HTM");
+  EXPECT_EQ(by_host["welcome-2.html"], "WELCOM~2.HTM");
+  EXPECT_EQ(by_host[".bashrc"], "BASHRC~1");
+  EXPECT_EQ(by_host["..."], "~1");
+}
+
+TEST(AssignDosNamesTest, AliasesStepOverNamesAlreadyTaken) {
+  std::vector<std::string> forms =
+      AssignDosNames({"LONGFI~1.TXT", "LONGFI~3.TXT", "longfile-a.txt", "longfile-b.txt"});
+  EXPECT_EQ(forms, (std::vector<std::string>{"LONGFI~1.TXT", "LONGFI~3.TXT", "LONGFI~2.TXT",
+                                             "LONGFI~4.TXT"}));
+}
+
+TEST(AssignDosNamesTest, LongNumbersShortenTheNameAndEveryAliasIsUnique) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1200; ++i) names.push_back("long name " + std::to_string(10000 + i));
+  std::vector<std::string> forms = AssignDosNames(names);
+  EXPECT_EQ(forms[0], "LONGNA~1");
+  EXPECT_EQ(forms[9], "LONGN~10");
+  EXPECT_EQ(forms[99], "LONG~100");
+  EXPECT_EQ(forms[999], "LON~1000");
+  std::set<std::string> unique(forms.begin(), forms.end());
+  EXPECT_EQ(unique.size(), forms.size());
+  for (const std::string& form : forms) EXPECT_EQ(PlainDosName(form), form);
+}
+
+TEST(AssignDosNamesTest, NamesWithoutCodePageFormGetUnderscores) {
+  EXPECT_EQ(AssignDosNames({"\xE6\x97\xA5\xE6\x9C\xAC.txt"}), std::vector<std::string>{"__~1.TXT"});
+  EXPECT_EQ(AssignDosNames({"a;b=c.tar.gz"}), std::vector<std::string>{"A_B_CT~1.GZ"});
+}
+
+TEST(MatchesDosPatternTest, MatchesNameAndExtensionSeparately) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.*", "README.TXT", true},
+      {"*.*", "README", true},
+      {"*", "README", true},
+      {"*", "README.TXT", false},
+      {"WELCOME.*", "WELCOME", true},
+      {"WELCOME.*", "WELCOME.ANS", true},
+      {"WELCOME.*", "WELCOME1.ANS", false},
+      {"WELCOME.*", "WELCOMEX", false},
+      {"WELCOME.ANS", "WELCOME.ANS", true},
+      {"welcome.ans", "WELCOME.ANS", true},
+      {"WELCOME.ANS", "WELCOME.ASC", false},
+      {"WELCOME.", "WELCOME", true},
+      {"WELCOME.", "WELCOME.ANS", false},
+      {"W?LCOME.ANS", "WELCOME.ANS", true},
+      {"WELCOME?.ANS", "WELCOME.ANS", true},
+      {"WELCOME?.ANS", "WELCOME1.ANS", true},
+      {"A??", "A", true},
+      {"A??", "ABC", true},
+      {"A??", "ABCD", false},
+      {"A?C", "A", false},
+      {"?", "AB", false},
+      {"*.AN?", "X.AN", true},
+      {"*.AN?", "X.ASC", false},
+      {"A*B.TXT", "AXYZ.TXT", true},  // what follows * in its part is ignored
+      {"*.TXT", "README.TX", false},
+      {"\x82.TXT", "\x90.TXT", true},  // é and É
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(DirectoryKeyTest, PadsAndCutsBothParts) {
+  EXPECT_EQ(DirectoryKey("foo."), "FOO        ");
+  EXPECT_EQ(DirectoryKey("FOO"), "FOO        ");
+  EXPECT_EQ(DirectoryKey("a.b"), "A       B  ");
+  EXPECT_EQ(DirectoryKey("ABCDEFGHIJ.KLMN"), "ABCDEFGHKLM");
+}
+
+TEST(ParseDriveSettingTest, ReadsLettersAndDirectories) {
+  using Drives = std::vector<std::pair<char, std::string>>;
+  EXPECT_EQ(ParseDriveSetting("C=/srv/bbs;D=/mnt/art"),
+            (Drives{{'C', "/srv/bbs"}, {'D', "/mnt/art"}}));
+  EXPECT_EQ(ParseDriveSetting("c=/x; e=/my dir "), (Drives{{'C', "/x"}, {'E', "/my dir"}}));
+  EXPECT_EQ(ParseDriveSetting("C=/a;C=/b"), (Drives{{'C', "/b"}}));
+  EXPECT_EQ(ParseDriveSetting(";;X;1=/a;E=;F=/f"), (Drives{{'F', "/f"}}));
+}
+
+TEST(Cp437Test, HostNamesConvertBothWays) {
+  const std::string host =
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xE2\x96\x91.txt";  // Größe ░.txt
+  std::optional<std::string> bytes = HostNameToCp437(host);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes,
+            "Gr\x94\xE1"
+            "e \xB0.txt");
+  EXPECT_EQ(Cp437ToHostName(*bytes), host);
+  EXPECT_FALSE(HostNameToCp437("\xE2\x82\xAC"));
+}
+
+}  // namespace
+}  // namespace taviko

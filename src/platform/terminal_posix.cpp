@@ -1,0 +1,174 @@
+#include "platform/terminal_posix.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace taviko {
+namespace {
+
+constexpr std::size_t kMaxRestoreSequence = 64;
+
+// What the signal handler needs, kept where it can reach it safely.
+struct SignalState {
+  volatile sig_atomic_t guard_active = 0;
+  int output_fd = -1;
+  char sequence[kMaxRestoreSequence] = {};
+  std::size_t sequence_length = 0;
+  volatile sig_atomic_t raw_active = 0;
+  int raw_fd = -1;
+  struct termios raw_saved {};
+  struct sigaction previous_term {};
+  struct sigaction previous_hangup {};
+};
+
+SignalState signal_state;
+
+void RestoreOnSignal(int signal_number) {
+  int saved_errno = errno;
+  if (signal_state.raw_active) tcsetattr(signal_state.raw_fd, TCSANOW, &signal_state.raw_saved);
+  if (signal_state.guard_active) {
+    std::size_t sent = 0;
+    while (sent < signal_state.sequence_length) {
+      ssize_t n = write(signal_state.output_fd, signal_state.sequence + sent,
+                        signal_state.sequence_length - sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  errno = saved_errno;
+  raise(signal_number);
+}
+
+long long MonotonicMilliseconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+RawInput::RawInput(int fd, int min_bytes, bool keep_signals) : fd_(fd) {
+  struct termios saved {};
+  if (tcgetattr(fd, &saved) != 0) return;
+  struct termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  if (!keep_signals) raw.c_lflag &= static_cast<tcflag_t>(~ISIG);
+  raw.c_cc[VMIN] = static_cast<cc_t>(min_bytes);
+  raw.c_cc[VTIME] = 0;
+  signal_state.raw_fd = fd;
+  signal_state.raw_saved = saved;
+  signal_state.raw_active = 1;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    signal_state.raw_active = 0;
+    return;
+  }
+  active_ = true;
+}
+
+RawInput::~RawInput() {
+  if (!active_) return;
+  tcsetattr(fd_, TCSANOW, &signal_state.raw_saved);
+  signal_state.raw_active = 0;
+}
+
+TerminalSignalGuard::TerminalSignalGuard(int fd, std::string_view restore_sequence) {
+  std::size_t length = std::min(restore_sequence.size(), kMaxRestoreSequence);
+  std::memcpy(signal_state.sequence, restore_sequence.data(), length);
+  signal_state.sequence_length = length;
+  signal_state.output_fd = fd;
+  signal_state.guard_active = 1;
+  struct sigaction action {};
+  action.sa_handler = RestoreOnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
+  sigaction(SIGTERM, &action, &signal_state.previous_term);
+  sigaction(SIGHUP, &action, &signal_state.previous_hangup);
+}
+
+TerminalSignalGuard::~TerminalSignalGuard() {
+  sigaction(SIGTERM, &signal_state.previous_term, nullptr);
+  sigaction(SIGHUP, &signal_state.previous_hangup, nullptr);
+  signal_state.guard_active = 0;
+}
+
+std::optional<CellPosition> ParseCursorReport(std::string_view answer) {
+  for (std::size_t start = answer.find("\x1B["); start != std::string_view::npos;
+       start = answer.find("\x1B[", start + 1)) {
+    std::size_t at = start + 2;
+    int numbers[2] = {0, 0};
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+      std::size_t digits = 0;
+      while (at < answer.size() && answer[at] >= '0' && answer[at] <= '9' && digits < 5) {
+        numbers[i] = numbers[i] * 10 + (answer[at] - '0');
+        ++at;
+        ++digits;
+      }
+      char expected = i == 0 ? ';' : 'R';
+      ok = digits > 0 && at < answer.size() && answer[at] == expected;
+      ++at;
+    }
+    if (ok && numbers[0] > 0 && numbers[1] > 0) return CellPosition{numbers[0], numbers[1]};
+  }
+  return std::nullopt;
+}
+
+std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
+  if (tty_fd < 0) return std::nullopt;
+  RawInput raw(tty_fd, 0, true);
+  if (!raw.active()) return std::nullopt;
+  WriteAll(tty_fd, "\x1B[6n");
+  std::string answer;
+  long long deadline = MonotonicMilliseconds() + timeout_ms;
+  for (;;) {
+    long long left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return std::nullopt;
+    struct pollfd ready {
+      tty_fd, POLLIN, 0
+    };
+    int n = poll(&ready, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    char buffer[64];
+    ssize_t got = read(tty_fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return std::nullopt;
+    answer.append(buffer, static_cast<std::size_t>(got));
+    if (answer.find('R') != std::string::npos) {
+      std::optional<CellPosition> position = ParseCursorReport(answer);
+      if (position) return position;
+    }
+    if (answer.size() > 4096) answer.erase(0, answer.size() - 64);
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd ready {
+        fd, POLLOUT, 0
+      };
+      if (poll(&ready, 1, 1000) > 0) continue;
+    }
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace taviko

@@ -1,0 +1,57 @@
+#pragma once
+
+// Terminal helpers shared by the POSIX console display and keyboard wait.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace taviko {
+
+// Puts a terminal's input into a non-canonical, non-echoing mode for as long
+// as it lives, and puts the saved mode back when destroyed (also when the
+// process is ended by SIGTERM or SIGHUP while a TerminalSignalGuard exists).
+// Does nothing when `fd` is not a terminal.
+class RawInput {
+ public:
+  // `min_bytes`: a read waits for that many bytes (0: returns what is there).
+  // `keep_signals`: whether the interrupt keys still raise signals.
+  RawInput(int fd, int min_bytes, bool keep_signals);
+  ~RawInput();
+  RawInput(const RawInput&) = delete;
+  RawInput& operator=(const RawInput&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  int fd_;
+  bool active_ = false;
+};
+
+// While one exists, SIGTERM and SIGHUP first write `restore_sequence` to
+// `fd` (and put back the input mode of a live RawInput), then end the
+// process by the signal as before. The previous handling comes back when it
+// is destroyed. Only one may exist at a time.
+class TerminalSignalGuard {
+ public:
+  TerminalSignalGuard(int fd, std::string_view restore_sequence);
+  ~TerminalSignalGuard();
+  TerminalSignalGuard(const TerminalSignalGuard&) = delete;
+  TerminalSignalGuard& operator=(const TerminalSignalGuard&) = delete;
+};
+
+// The position in a cursor position report (ESC [ row ; column R) found in
+// `answer`; bytes around it are ignored. Nothing when there is none.
+std::optional<CellPosition> ParseCursorReport(std::string_view answer);
+
+// Asks the terminal on `tty_fd` where its cursor is (ESC [ 6n) and waits up
+// to `timeout_ms` for the answer. Nothing when it does not answer in time.
+// Keys typed meanwhile are consumed.
+std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms);
+
+// Writes all of `bytes` to `fd`, retrying after interruptions; a failure
+// drops the rest.
+void WriteAll(int fd, std::string_view bytes);
+
+}  // namespace taviko

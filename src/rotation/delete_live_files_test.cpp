@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "platform/memory_file_system.h"
+#include "rotation/file_rotation.h"
+#include "run/error_regime.h"
+#include "run/run_error.h"
+
+namespace taviko {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+TEST(IsSlotInUseTest, OnlyTheUpperCaseFormNSlashATakesASlotOutOfUse) {
+  for (const char* unused : {"N/A", "n/a", "N/a", "n/A", "N/\xA6", "n/\xA6"})
+    EXPECT_FALSE(IsSlotInUse(unused)) << unused;
+  for (const char* used : {"", "N/A ", " N/A", "NA", "N/AX", "N\\A", "ANS", "*", "N/"})
+    EXPECT_TRUE(IsSlotInUse(used)) << used;
+}
+
+RunConfig ConfigFor(std::string base_path, std::initializer_list<const char*> extensions) {
+  RunConfig config;
+  config.base_path = std::move(base_path);
+  auto extension = extensions.begin();
+  for (RotationSlot& slot : config.slots)
+    slot.extension = extension == extensions.end() ? "N/A" : *extension++;
+  return config;
+}
+
+void DeleteIgnoringFailures(RunConfig& config, FileSystem& file_system) {
+  StepRunner steps;
+  steps.Set(ErrorRegime::kIgnoreAndContinue);
+  DeleteLiveFiles(config, file_system, steps);
+}
+
+TEST(DeleteLiveFilesTest, DeletesTheLiveFileOfEverySlotInUseAndNothingElse) {
+  MemoryFileSystem files("GAMES");
+  for (const char* path :
+       {"C:\\S\\WELCOME.ANS", "C:\\S\\WELCOME.HTM", "C:\\S\\WELCOME1.ANS", "C:\\S\\WELCOMEX.ANS",
+        "C:\\S\\WELCOME.ASC", "C:\\S\\OTHER.ANS", "C:\\T\\WELCOME.ANS"})
+    files.AddFile(path, "");
+  files.AddFile("C:\\S\\WELCOME.TXT", "", /*read_only=*/true);
+  RunConfig config = ConfigFor("C:\\S\\WELCOME", {"ans", "HTML", "n/a", "TXT", "ASC"});
+  DeleteIgnoringFailures(config, files);
+  EXPECT_EQ(files.DeleteLog(),
+            (Paths{"C:\\S\\WELCOME.ANS", "C:\\S\\WELCOME.HTM", "C:\\S\\WELCOME.ASC"}));
+  EXPECT_EQ(config.slots[0].target_name, "C:\\S\\WELCOME.ans");
+  EXPECT_EQ(config.slots[1].target_name, "C:\\S\\WELCOME.HTML");  // the name as built
+  EXPECT_EQ(config.slots[2].target_name, "");
+  EXPECT_EQ(config.slots[3].target_name, "C:\\S\\WELCOME.TXT");
+  EXPECT_TRUE(files.Exists("C:\\S\\WELCOME.TXT"));
+}
+
+TEST(DeleteLiveFilesTest, TheExtensionStarTakesEveryFileOfTheStem) {
+  MemoryFileSystem files;
+  for (const char* path : {"C:\\S\\WELCOME.ANS", "C:\\S\\WELCOME1.ANS", "C:\\S\\WELCOME",
+                           "C:\\S\\WELCOMEX", "C:\\S\\WELCOME.X", "C:\\S\\W.ANS"})
+    files.AddFile(path, "");
+  files.AddFile("C:\\S\\WELCOME.HID", "", false, /*hidden=*/true);
+  files.AddFile("C:\\S\\WELCOME.SYS", "", false, false, /*system=*/true);
+  RunConfig config = ConfigFor("C:\\S\\WELCOME", {"*"});
+  DeleteIgnoringFailures(config, files);
+  EXPECT_EQ(files.DeleteLog(), (Paths{"C:\\S\\WELCOME.ANS", "C:\\S\\WELCOME", "C:\\S\\WELCOME.X"}));
+}
+
+TEST(DeleteLiveFilesTest, RelativeAndEmptyExtensionsGoThroughTheNameRules) {
+  MemoryFileSystem files("GAMES");
+  files.AddFile("C:\\GAMES\\WELCOME.ANS", "");
+  files.AddFile("C:\\GAMES\\WELCOME", "");
+  files.AddFile("C:\\GAMES\\WELCOME.A", "");
+  RunConfig config = ConfigFor("welcome", {"ans", ""});
+  DeleteIgnoringFailures(config, files);
+  EXPECT_EQ(files.DeleteLog(), (Paths{"C:\\GAMES\\WELCOME.ANS", "C:\\GAMES\\WELCOME"}));
+  EXPECT_EQ(config.slots[1].target_name, "welcome.");
+}
+
+struct FailureCase {
+  const char* what;
+  const char* base_path;
+  const char* extension;
+  ErrorKind error;
+};
+
+class DeleteFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(DeleteFailureTest, FailsWithoutDeletingAnything) {
+  const FailureCase& c = GetParam();
+  MemoryFileSystem files;
+  for (const char* path : {"C:\\S\\WELCOMEX.ANS", "C:\\S\\WELCOMEX.X", "C:\\SCREENSXY\\WELCOME.ANS",
+                           "C:\\S\\WELCOME.ANS"})
+    files.AddFile(path, "");
+  files.AddFile("C:\\S\\LOCKED.ANS", "", true);
+  RunConfig config = ConfigFor(c.base_path, {c.extension});
+  StepRunner steps;
+  steps.Set(ErrorRegime::kReportAndStop);
+  try {
+    DeleteLiveFiles(config, files, steps);
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.kind(), c.error);
+  }
+  EXPECT_EQ(files.DeleteLog(), Paths{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeleteFailureTest,
+    ::testing::Values(
+        FailureCase{"no live file yet", "C:\\S\\NEW", "ANS", ErrorKind::kFileNotFound},
+        FailureCase{"no such directory", "C:\\NONE\\WELCOME", "ANS", ErrorKind::kFileNotFound},
+        FailureCase{"read-only", "C:\\S\\LOCKED", "ANS", ErrorKind::kPathFileAccessError},
+        FailureCase{"nine-character stem", "C:\\S\\WELCOMEXY", "ANS", ErrorKind::kBadFileName},
+        FailureCase{"nine-character directory", "C:\\SCREENSXY\\WELCOME", "ANS",
+                    ErrorKind::kFileNotFound},
+        FailureCase{"unknown drive", "Q:\\S\\WELCOME", "ANS", ErrorKind::kDeviceUnavailable},
+        FailureCase{"forbidden character", "C:\\S\\WEL+COME", "ANS", ErrorKind::kBadFileName}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(DeleteLiveFilesTest, ATargetNameTooLongToBuildLeavesItEmptyAndTheRunGoesOn) {
+  MemoryFileSystem files;
+  files.AddFile("C:\\S\\B.ANS", "");
+  RunConfig config = ConfigFor(std::string(32765, 'A'), {"ANS"});
+  DeleteIgnoringFailures(config, files);
+  EXPECT_EQ(config.slots[0].target_name, "");
+  EXPECT_EQ(files.DeleteLog(), Paths{});
+}
+
+}  // namespace
+}  // namespace taviko

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# taviko-command on real files: COPY's forms and DOS messages, the exit
+# status, the letter case of new targets, standard input mode, and the safe
+# replacement under SIGKILL, SIGTERM and a file size limit.
+source "$(dirname "$0")/lib.sh"
+
+for part in src/platform/dos_view_posix.cpp src/platform/file_system_posix.cpp \
+  src/run/file_names.cpp; do
+  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
+    echo "PENDING: the DOS view of files ($part) has not landed; nothing checked"
+    exit 0
+  fi
+done
+
+files="$WORK/files"
+mkdir -p "$files/art" "$files/empty"
+cd "$files"
+printf 'one' >logo1.gif
+printf 'two' >logo2.gif
+printf 'three' >Logo3.Gif
+printf 'banner' >Banner.TXT
+printf 'long' >Documents.txt
+
+# expect WHAT STATUS OUTPUT LINE: runs "/C LINE" and compares the exit
+# status and the output (CR shown as ^M, the last line end dropped).
+expect() {
+  local status=0
+  "$TAVIKO_COMMAND" "/C $4" >"$WORK/out" 2>"$WORK/err" || status=$?
+  check_eq "$1: status" "$2" "$status"
+  check_eq "$1: output" "$3" "$(cat -v "$WORK/out")"
+}
+one='        1 file(s) copied^M'
+none='        0 file(s) copied^M'
+
+expect "new target" 0 "$one" "COPY LOGO2.GIF LOGO.GIF"
+check_eq "new target takes the source's letter case" "logo.gif" "$(ls | grep -i '^logo\.gif$')"
+check_eq "new target content" "two" "$(cat logo.gif)"
+expect "existing target" 0 "$one" "copy logo1.gif logo.gif"
+check_eq "existing target keeps its host name" "logo.gif" "$(ls | grep -i '^logo\.gif$')"
+check_eq "existing target content" "one" "$(cat logo.gif)"
+expect "mixed-case host name" 0 "$one" "COPY LOGO3.GIF BANNER.TXT /Y"
+check_eq "replaced under its host name" "Banner.TXT" "$(ls | grep -i '^banner\.txt$')"
+check_eq "replaced content" "three" "$(cat Banner.TXT)"
+expect "written lower case" 0 "$one" "COPY LOGO2.GIF Mixed.gif"
+check_eq "written letter case kept" "Mixed.gif" "$(ls | grep -i '^mixed\.gif$')"
+expect "switches" 0 "$one" "COPY /B LOGO1.GIF/V NEW.GIF /-Y"
+expect "an 8.3 alias" 0 "$one" "COPY DOCUME~1.TXT ART\\DOC.TXT"
+check_eq "alias content" "long" "$(cat art/doc.txt)"
+expect "into a directory" 0 "$one" "COPY LOGO1.GIF ART"
+check_eq "into a directory: name" "one" "$(cat art/logo1.gif)"
+expect "wildcard into a directory" 0 \
+  "LOGO1.GIF^M"$'\n'"LOGO2.GIF^M"$'\n'"LOGO3.GIF^M"$'\n'"        3 file(s) copied^M" \
+  "COPY LOGO?.GIF EMPTY\\"
+check_eq "wildcard copies" "Logo3.Gif logo1.gif logo2.gif" "$(cd empty && ls | sort | xargs)"
+expect "template target" 0 "LOGO3.GIF^M"$'\n'"$one" "COPY LOGO3.* EMPTY\\LOGO.*"
+check_eq "template target name" "Logo.Gif" "$(cd empty && ls | grep -i '^logo\.gif$')"
+
+expect "missing source" 1 "File not found - LOGO9.GIF^M"$'\n'"$none" "COPY LOGO9.GIF LOGO.GIF"
+check_eq "missing source leaves the target" "one" "$(cat logo.gif)"
+expect "onto itself" 1 "File cannot be copied onto itself^M"$'\n'"$none" "COPY LOGO1.GIF logo1.gif"
+check_eq "onto itself leaves the file" "one" "$(cat logo1.gif)"
+printf 'locked' >locked.gif
+chmod a-w locked.gif
+expect "read-only target" 1 "Access denied - LOCKED.GIF^M"$'\n'"$none" "COPY LOGO1.GIF LOCKED.GIF"
+check_eq "read-only target unchanged" "locked" "$(cat locked.gif)"
+expect "missing directory" 1 "Path not found - NOPE\\X.GIF^M"$'\n'"$none" "COPY LOGO1.GIF NOPE\\X.GIF"
+expect "unknown switch" 1 "Invalid switch - /Z^M" "COPY LOGO1.GIF X.GIF /Z"
+expect "other command" 1 "Bad command or file name^M" "DEL LOGO1.GIF"
+expect "empty line" 0 "" ""
+
+# Drive letters through TAVIKO_DRIVES.
+mkdir -p "$WORK/d"
+status=0
+TAVIKO_DRIVES="C=/;D=$WORK/d" "$TAVIKO_COMMAND" "/C COPY LOGO1.GIF D:\\ONE.GIF" >"$WORK/out" ||
+  status=$?
+check_eq "copy to drive D" "0 one" "$status $(cat "$WORK/d/one.gif" 2>/dev/null)"
+
+# Standard input: lines until EXIT; the status tells whether all went well.
+status=0
+printf 'COPY LOGO1.GIF A.GIF\r\nCOPY LOGO9.GIF B.GIF\r\nexit\r\nCOPY LOGO1.GIF C.GIF\r\n' |
+  "$TAVIKO_COMMAND" >"$WORK/out" || status=$?
+check_eq "stdin: status" 1 "$status"
+check_eq "stdin: copies up to EXIT" "a.gif" "$(ls | grep -i -E '^[abc]\.gif$' | xargs)"
+status=0
+printf 'COPY LOGO2.GIF D.GIF\n' | "$TAVIKO_COMMAND" >"$WORK/out" || status=$?
+check_eq "stdin: end of input" "0 two" "$status $(cat d.gif)"
+
+# The source is only read.
+before=$(stat -c '%Y %s %a' logo2.gif)
+"$TAVIKO_COMMAND" "/C COPY LOGO2.GIF E.GIF" >/dev/null
+check_eq "source untouched" "$before" "$(stat -c '%Y %s %a' logo2.gif)"
+
+# A file size limit below the source: the old target stays, nothing is left.
+head -c 200000 /dev/urandom >big.bin
+printf 'old target' >target.bin
+status=0
+(ulimit -f 20 && "$TAVIKO_COMMAND" "/C COPY BIG.BIN TARGET.BIN") >"$WORK/out" || status=$?
+check_eq "size limit: status" 1 "$status"
+check_eq "size limit: message" "Insufficient disk space^M"$'\n'"$none" "$(cat -v "$WORK/out")"
+check_eq "size limit: old target" "old target" "$(cat target.bin)"
+check_eq "size limit: no temporary file" "" "$(ls -A | grep '^\.' || true)"
+
+# Killed at random moments: the target is always one whole version.
+mkdir "$WORK/kill"
+cd "$WORK/kill"
+head -c 30000000 /dev/urandom >a.bin
+head -c 30000000 /dev/urandom >b.bin
+printf 'old' >live.bin
+cp live.bin old.bin
+torn=0
+for i in $(seq 1 16); do
+  source=$([ $((i % 2)) -eq 0 ] && echo A.BIN || echo B.BIN)
+  signal=$([ "$i" -le 10 ] && echo KILL || echo TERM)
+  "$TAVIKO_COMMAND" "/C COPY $source LIVE.BIN" >/dev/null &
+  pid=$!
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -s "$signal" "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if ! cmp -s live.bin old.bin && ! cmp -s live.bin a.bin && ! cmp -s live.bin b.bin; then
+    torn=$((torn + 1))
+  fi
+  rm -f .taviko-copy-*  # a SIGKILL leaves its hidden temporary file
+done
+check_eq "killed copies never leave a torn target" 0 "$torn"
+check_eq "only whole files are visible" "a.bin b.bin live.bin old.bin" "$(ls | xargs)"
+
+# SIGTERM removes the temporary file on its way out.
+left=0
+for i in $(seq 1 8); do
+  "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null &
+  pid=$!
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if ls -A | grep -q '^\.taviko-copy-'; then left=$((left + 1)); fi
+  rm -f .taviko-copy-*
+done
+check_eq "SIGTERM leaves no temporary file" 0 "$left"
+finish

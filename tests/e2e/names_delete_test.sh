@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A run deletes the live file of every slot in use, through the DOS view of
+# the host files, and nothing else; also from a working directory whose host
+# path has long names.
+source "$(dirname "$0")/lib.sh"
+
+# write_config FILE BASE EXT1 COUNT1 ... EXT5 COUNT5: one field per line, CR LF.
+write_config() {
+  local file=$1
+  shift
+  printf '%s\r\n' "reserved" "0" "$@" >"$file"
+}
+
+# run_taviko DIR [TAIL]: one run in DIR with C: mapped to $WORK/c, no COMSPEC.
+run_taviko() {
+  local status=0
+  (cd "$1" && env -u COMSPEC TAVIKO_DRIVES="C=$WORK/c" "$TAVIKO" ${2:+"$2"} >"$WORK/out.bin" </dev/null) ||
+    status=$?
+  check_eq "exit status in $1" 0 "$status"
+}
+
+# remaining DIR: the names left in DIR, sorted, on one line.
+remaining() { (cd "$1" && LC_ALL=C ls -A | tr '\n' ' ' | sed 's/ $//'); }
+
+here="$WORK/c/My Documents/BBS Screens"
+mkdir -p "$here"
+
+# Slots: a read-only live file, HTML, N/A, a lower-case extension, ASC.
+touch "$here/welcome.htm" "$here/welcome.ans" "$here/WELCOME.ASC" "$here/welcome1.ans" \
+  "$here/welcome2.htm" "$here/welcome.n" "$here/other.ans" "$here/welcome.txt"
+chmod a-w "$here/welcome.txt"
+write_config "$here/taviko.cfg" "WELCOME" TXT 1 HTML 2 n/a 1 ans 2 ASC 1
+run_taviko "$here"
+check_eq "live files of the slots in use deleted, the read-only one kept" "other.ans taviko.cfg welcome.n welcome.txt welcome1.ans welcome2.htm" \
+  "$(remaining "$here")"
+
+# The extension * takes every ordinary file of the stem and none of its
+# variants; directories, pipes and hidden files are no ordinary files.
+rm -f "$here"/*
+touch "$here/welcome" "$here/welcome.ans" "$here/WELCOME.X" "$here/welcome1.ans" \
+  "$here/welcome12.ans" "$here/welcomex" "$here/.welcome" "$here/welcome.html"
+mkdir "$here/welcome.d"
+mkfifo "$here/welcome.p"
+write_config "$WORK/c/star.cfg" 'C:\MYDOCU~1\BBSSCR~1\WELCOME' '*' 2 N/A 1 N/A 1 N/A 1 N/A 1
+run_taviko "$here" 'C:\STAR.CFG'
+check_eq "the stem with any extension or none" \
+  ".welcome welcome.d welcome.html welcome.p welcome1.ans welcome12.ans welcomex" \
+  "$(remaining "$here")"
+
+# A stem of nine characters never deletes anything; nor does a directory
+# component of nine, which is looked for as SCREENSX.Y.
+rm -rf "$here"/* "$here"/.welcome
+mkdir -p "$WORK/c/screensxy"
+touch "$here/longstemx.ans" "$here/LONGSTEM.X" "$here/LONGSTEM.ANS" "$here/LONGSTEM.XAN" \
+  "$WORK/c/screensxy/welcome.ans"
+write_config "$here/nine.cfg" 'longstemx' ANS 1 '*' 1 N/A 1 N/A 1 N/A 1
+run_taviko "$here" nine.cfg
+check_eq "nine-character stem" "LONGSTEM.ANS LONGSTEM.X LONGSTEM.XAN longstemx.ans nine.cfg" \
+  "$(remaining "$here")"
+write_config "$here/dir.cfg" 'C:\SCREENSXY\WELCOME' ANS 1 N/A 1 N/A 1 N/A 1 N/A 1
+run_taviko "$here" dir.cfg
+check_eq "nine-character directory" "welcome.ans" "$(remaining "$WORK/c/screensxy")"
+
+# Without a drive setting C: is the host root, and the working directory is
+# reached through the short forms of every directory above it.
+touch "$here/plain.ans" "$here/plain1.ans"
+write_config "$here/plain.cfg" 'plain' ANS 1 N/A 1 N/A 1 N/A 1 N/A 1
+status=0
+(cd "$here" && env -u COMSPEC -u TAVIKO_DRIVES "$TAVIKO" plain.cfg >"$WORK/out.bin" </dev/null) ||
+  status=$?
+check_eq "exit status with C: as the host root" 0 "$status"
+check_eq "deleted with C: as the host root" "no yes" \
+  "$([ -e "$here/plain.ans" ] && echo yes || echo no) $([ -e "$here/plain1.ans" ] && echo yes || echo no)"
+
+finish

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# A whole rotation on real files with taviko-command as the interpreter:
+# each live file in use ends up as its chosen variant, byte for byte and
+# under its own host name; in stream mode the interpreter's output and the
+# messages keep their order; at 80x25 each output starts at row 14 + k,
+# column 1, its message at column 28, and the run ends at row 21, column 1.
+source "$(dirname "$0")/lib.sh"
+
+for part in src/rotation/delete_live_files.cpp src/run/file_names.cpp \
+  src/platform/dos_view_posix.cpp src/platform/file_system_posix.cpp; do
+  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
+    echo "PENDING: $part has not landed; nothing checked"
+    exit 0
+  fi
+done
+
+# setup DIR: lower-case host files, a configuration in upper case.
+setup() {
+  local dir=$1 ext n
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  printf 'Taviko test\r\n1\r\nLOGO\r\nGIF\r\n3\r\nTXT\r\n2\r\nN/A\r\n0\r\nANS\r\n1\r\nn/a\r\n0\r\n' \
+    >"$dir/TAVIKO.CFG"
+  for ext in gif txt ans; do
+    printf 'live %s' "$ext" >"$dir/logo.$ext"
+    for n in 1 2 3; do
+      head -c $((1000 * n + 7)) /dev/urandom >"$dir/logo$n.$ext"
+    done
+  done
+  (cd "$dir" && md5sum logo[0-9].* >"$WORK/variants.md5")
+}
+
+# check_rotated DIR: every live file in use is one of its variants, the
+# variants are unchanged, and no name but the live ones was added.
+check_rotated() {
+  local dir=$1 ext count n found
+  for spec in gif:3 txt:2 ans:1; do
+    ext=${spec%:*}
+    count=${spec#*:}
+    found=""
+    for n in $(seq 1 "$count"); do
+      if cmp -s "$dir/logo.$ext" "$dir/logo$n.$ext"; then found=$n; fi
+    done
+    if [ -n "$found" ]; then pass; else fail "logo.$ext is none of its variants 1..$count"; fi
+  done
+  (cd "$dir" && md5sum --quiet -c "$WORK/variants.md5") || fail "a variant changed"
+  check_eq "host names" "TAVIKO.CFG logo.ans logo.gif logo.txt logo1.ans logo1.gif logo1.txt \
+logo2.ans logo2.gif logo2.txt logo3.ans logo3.gif logo3.txt" "$(cd "$dir" && LC_ALL=C ls -A | xargs)"
+}
+
+# Stream mode.
+setup "$WORK/stream"
+status=0
+(cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
+check_eq "stream: exit status" 0 "$status"
+check_rotated "$WORK/stream"
+check_eq "stream: output then message, in slot order" \
+  "(LOGOn.GIF copied to LOGO.GIF) (LOGOn.TXT copied to LOGO.TXT) (LOGOn.ANS copied to LOGO.ANS)" \
+  "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '        1 file(s) copied(LOGO[^)]*)' |
+    sed 's/.*copied(/(/; s/LOGO[0-9]/LOGOn/' | xargs)"
+
+# Two runs in a row rotate again from what the first left.
+status=0
+(cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >/dev/null </dev/null) || status=$?
+check_eq "second run: exit status" 0 "$status"
+check_rotated "$WORK/stream"
+
+# The screen at 80x25.
+if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/platform/display_posix.cpp" ||
+  grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/screen/text_screen.cpp"; then
+  echo "PENDING: the terminal display has not landed; screen not checked"
+  finish
+  exit
+fi
+setup "$WORK/screen"
+tmux_run "$WORK/screen" env COMSPEC="$TAVIKO_COMMAND" "$TAVIKO"
+check_eq "screen: exit status" 0 "$(tmux_status)"
+check_rotated "$WORK/screen"
+row() { tmux_row "$1" | sed 's/LOGO[0-9]/LOGOn/'; }
+check_eq "row 15" "        1 file(s) copied   (LOGOn.GIF copied to LOGO.GIF)" "$(row 15)"
+check_eq "row 16" "        1 file(s) copied   (LOGOn.TXT copied to LOGO.TXT)" "$(row 16)"
+check_eq "row 17 (slot not in use)" "" "$(row 17)"
+check_eq "row 18" "        1 file(s) copied   (LOGOn.ANS copied to LOGO.ANS)" "$(row 18)"
+check_eq "row 19 (slot not in use)" "" "$(row 19)"
+check_eq "cursor at the end" "21 1" "$(tmux_cursor | cut -d' ' -f1,2)"
+finish
