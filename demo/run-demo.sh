@@ -21,15 +21,19 @@ cp -R "$here/files/." "$scratch/"
 cd "$scratch"
 export COMSPEC="$build/taviko-command"
 
-# picks: for every live file, the variant whose bytes it now holds.
+# picks: for every live file, the number of the variant whose bytes it now
+# holds ("ans 2  txt 1 ...").
 picks() {
   local live variant found
   for live in welcome.*; do
-    found="(none)"
+    found="-"
     for variant in welcome[0-9]*."${live##*.}"; do
-      if cmp -s "$live" "$variant"; then found=$variant; fi
+      if cmp -s "$live" "$variant"; then
+        found=${variant#welcome}
+        found=${found%%.*}
+      fi
     done
-    printf '%s=%s ' "$live" "$found"
+    printf '%s %s  ' "${live##*.}" "$found"
   done
 }
 
@@ -40,13 +44,13 @@ previous=""
 for run in 1 2 3; do
   "$build/taviko"
   current=$(picks)
-  summary+=("== run $run: $current")
+  summary+=("== after run $run:    $current")
   if [ "$run" -ge 2 ] && [ "$current" != "$previous" ]; then break; fi
   [ "$run" -ge 2 ] && summary+=("   (the same picks by chance; once more)")
   previous=$current
   sleep 1.3
 done
-echo "== before: $before"
+echo "== live files before: $before"
 printf '%s\n' "${summary[@]}"
 
 if command -v iconv >/dev/null; then

@@ -30,8 +30,8 @@ int RunSession(taviko::CopyFiles& files) {
   std::string output;
   for (;;) {
     if (interactive) {
-      output = ">";
-      Send(output);
+      std::fputs(">", stdout);
+      std::fflush(stdout);
     }
     if (!std::getline(std::cin, line)) break;
     taviko::LineOutcome outcome = taviko::ExecuteLine(line, files, output);

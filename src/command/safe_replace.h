@@ -13,11 +13,11 @@ namespace taviko {
 // target. Until that rename the target is untouched, so a crash, a kill, a
 // full disk, a file size limit or a read error never leaves it torn or
 // short; on a failure the temporary file is removed. An existing target
-// keeps its permission bits (and, where allowed, its owner); a symbolic link
-// is followed and the file it names is replaced. A new target gets the
-// permissions 0666 less the umask and is never put over a file that
-// appeared under its name meanwhile. The sources are opened read-only and
-// must be regular files.
+// keeps its read, write and execute bits (never set-user-ID or
+// set-group-ID) and, where allowed, its owner; a symbolic link is followed
+// and the file it names is replaced. A new target gets the permissions 0666
+// less the umask and is never put over a file that appeared under its name
+// meanwhile. The sources are opened read-only and must be regular files.
 WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& host_name,
                          const std::vector<std::string>& host_sources);
 

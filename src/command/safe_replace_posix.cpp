@@ -23,6 +23,28 @@ extern "C" void RemoveTemporaryAndDie(int signal_number) {
   raise(signal_number);  // the handler was reset to the default
 }
 
+constexpr int kCleanedUpSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Holds off the signals whose handler removes the temporary file, so that
+// creating or committing it and noting that for the handler happen as one
+// step: a signal is delivered as a system call returns, which would
+// otherwise fall between the two.
+class HoldSignals {
+ public:
+  HoldSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kCleanedUpSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~HoldSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd = -1) : fd_(fd) {}
@@ -63,6 +85,7 @@ class Temporary {
       error_ = ENAMETOOLONG;
       return;
     }
+    HoldSignals hold;
     std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
     int created = mkostemp(g_temporary_path, O_CLOEXEC);
     if (created < 0) {
@@ -74,6 +97,7 @@ class Temporary {
     path_ = g_temporary_path;
   }
   ~Temporary() {
+    HoldSignals hold;
     if (g_temporary_active) {
       unlink(path_.c_str());
       g_temporary_active = 0;
@@ -85,7 +109,8 @@ class Temporary {
   int error() const { return error_; }
   FileDescriptor& fd() { return fd_; }
   const std::string& path() const { return path_; }
-  void Committed() { g_temporary_active = 0; }
+  // Moves the finished file into place and tells the handler it is gone.
+  int Commit(const std::string& target, bool replace);
 
  private:
   FileDescriptor fd_;
@@ -146,6 +171,13 @@ int MoveIntoPlace(const std::string& from, const std::string& to, bool replace) 
   return 0;
 }
 
+int Temporary::Commit(const std::string& target, bool replace) {
+  HoldSignals hold;
+  int error = MoveIntoPlace(path_, target, replace);
+  if (error == 0) g_temporary_active = 0;
+  return error;
+}
+
 }  // namespace
 
 WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& host_name,
@@ -172,7 +204,7 @@ WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& h
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
       // Only the owner's own files keep their owner; the bits still apply.
     }
-    fchmod(fd, old.st_mode & 07777);
+    fchmod(fd, old.st_mode & 0777);  // new content never inherits set-user-ID or set-group-ID
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -184,9 +216,8 @@ WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& h
   }
   if (fsync(fd) != 0) return FromWriteError(errno);
   if (!temporary.fd().Close()) return FromWriteError(errno);
-  if (int error = MoveIntoPlace(temporary.path(), target, replace))
+  if (int error = temporary.Commit(target, replace))
     return error == EEXIST ? WriteOutcome::kFailed : FromWriteError(error);
-  temporary.Committed();
 
   FileDescriptor directory(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) fsync(directory.get());
@@ -199,7 +230,7 @@ void PrepareSafeReplacement() {
   action.sa_handler = RemoveTemporaryAndDie;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal_number : kCleanedUpSignals) {
     struct sigaction previous {};
     sigaction(signal_number, nullptr, &previous);
     if (previous.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);

@@ -58,14 +58,14 @@ class ReplaceFileTest : public ::testing::Test {
 TEST_F(ReplaceFileTest, ReplacesTheTargetWholeAndKeepsItsPermissions) {
   Put("logo.gif", "old content");
   Put("logo2.gif", std::string(300000, 'n'));
-  chmod(Path("logo.gif").c_str(), 0640);
+  chmod(Path("logo.gif").c_str(), 04750);
   struct stat before {};
   stat(Path("logo2.gif").c_str(), &before);
   EXPECT_EQ(Replace("logo.gif", {"logo2.gif"}), WriteOutcome::kDone);
   EXPECT_EQ(Get("logo.gif"), std::string(300000, 'n'));
   struct stat after {};
   stat(Path("logo.gif").c_str(), &after);
-  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_mode & 07777, 0750u) << "the set-user-ID bit is not carried over";
   EXPECT_EQ(Names(), (std::vector<std::string>{"logo.gif", "logo2.gif"}));
   struct stat source_after {};
   stat(Path("logo2.gif").c_str(), &source_after);

@@ -2,9 +2,10 @@
 
 namespace taviko {
 
-// While one exists, Ctrl+C and Ctrl+Break (SIGINT, SIGQUIT) do nothing; the
-// previous handling is put back when it is destroyed. Child processes get
-// the default handling from the launcher.
+// While one exists, Ctrl+C and Ctrl+Break (SIGINT, SIGQUIT) and the suspend
+// key (SIGTSTP) do nothing; the previous handling is put back when it is
+// destroyed. Child processes get the default break handling from the
+// launcher; the suspend key stays off for them too.
 class BreakGuard {
  public:
   BreakGuard();

@@ -1,33 +1,49 @@
+#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/byte_sink.h"
+#include "platform/terminal_posix.h"
 
 namespace taviko {
 namespace {
 
+constexpr std::size_t kBlockSize = 4096;
+
+void IgnoreBrokenPipe(int) {}
+
+// Standard output, written in blocks. A reader that has gone away makes the
+// writes fail (they are then dropped) instead of ending the process; the
+// handler is a function, not "ignore", so that child programs still get
+// the default.
 class StandardOutput final : public ByteSink {
  public:
-  ~StandardOutput() override { Flush(); }
+  StandardOutput() {
+    struct sigaction action {};
+    action.sa_handler = IgnoreBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, &previous_);
+  }
+  ~StandardOutput() override {
+    Flush();
+    sigaction(SIGPIPE, &previous_, nullptr);
+  }
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
   void Write(std::string_view bytes) override {
     buffer_.append(bytes);
-    if (buffer_.size() >= 4096) Flush();
+    if (buffer_.size() >= kBlockSize) Flush();
   }
   void Flush() override {
-    std::size_t sent = 0;
-    while (sent < buffer_.size()) {
-      ssize_t n = write(STDOUT_FILENO, buffer_.data() + sent, buffer_.size() - sent);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a failed or short write is ignored
-      sent += static_cast<std::size_t>(n);
-    }
+    WriteAll(STDOUT_FILENO, buffer_);  // a failed or short write is ignored
     buffer_.clear();
   }
 
  private:
   std::string buffer_;
+  struct sigaction previous_ {};
 };
 
 }  // namespace

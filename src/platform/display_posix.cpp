@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <optional>
@@ -33,8 +34,15 @@ constexpr std::string_view kSignalRestore =
     "8\x1B[?7h\x1B[?25h";
 
 constexpr std::size_t kFlushThreshold = 16384;
-constexpr int kCursorReportTimeoutMs = 300;
+constexpr int kCursorReportTimeoutMs = 500;
 constexpr DisplaySize kFallbackSize{25, 80};
+
+// The controlling terminal, for reading the cursor back; only when it is the
+// terminal that standard output shows (-1 otherwise).
+int OpenCursorReportTerminal() {
+  if (tcgetsid(STDOUT_FILENO) < 0) return -1;  // not the controlling terminal
+  return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
 
 std::optional<DisplaySize> TerminalSize(int fd) {
   struct winsize size {};
@@ -51,7 +59,7 @@ class TerminalDisplay final : public Display {
  public:
   TerminalDisplay()
       : size_(TerminalSize(STDOUT_FILENO).value_or(kFallbackSize)),
-        tty_fd_(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)),
+        tty_fd_(OpenCursorReportTerminal()),
         signal_guard_(STDOUT_FILENO, kSignalRestore) {
     EnterProgramModes();
   }
@@ -100,9 +108,13 @@ class TerminalDisplay final : public Display {
 
   void Bell() override { out_ += kBell; }
 
+  // Flushing comes before the program waits on something that may move the
+  // terminal's cursor (a device echoing what is typed): its place is then
+  // unknown.
   void Flush() override {
     SyncCursor();
     Send();
+    at_.reset();
   }
 
   void ReleaseForChild() override {

@@ -83,9 +83,9 @@ AliasBasis BasisOf(std::string_view host_name) {
   std::string name = text.substr(0, dot);
   std::string extension = dot == std::string::npos ? "" : text.substr(dot + 1);
   std::erase(name, '.');
-  for (std::string* part : {&name, &extension})
-    for (char& c : *part)
-      if (IsUnfitNameByte(static_cast<unsigned char>(c))) c = '_';
+  auto unfit = [](char c) { return IsUnfitNameByte(static_cast<unsigned char>(c)); };
+  std::replace_if(name.begin(), name.end(), unfit, '_');
+  std::replace_if(extension.begin(), extension.end(), unfit, '_');
   name.resize(std::min<std::size_t>(name.size(), 6));
   extension.resize(std::min(extension.size(), kExtensionLength));
   return {name, extension};
@@ -159,7 +159,7 @@ char FoldNameByte(char byte) {
 
 std::string FoldName(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) c = FoldNameByte(c);
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldNameByte);
   return folded;
 }
 
@@ -204,8 +204,10 @@ std::optional<std::string> PlainDosName(std::string_view host_name) {
     if (extension_length == 0 || extension_length > kExtensionLength) return std::nullopt;
     if (bytes->find('.', dot + 1) != std::string::npos) return std::nullopt;
   }
-  for (char c : *bytes)
-    if (c != '.' && IsUnfitNameByte(static_cast<unsigned char>(c))) return std::nullopt;
+  if (std::any_of(bytes->begin(), bytes->end(), [](char c) {
+        return c != '.' && IsUnfitNameByte(static_cast<unsigned char>(c));
+      }))
+    return std::nullopt;
   return FoldName(*bytes);
 }
 

@@ -64,9 +64,10 @@ class DosView {
   // The entry that a DOS path names (the root of a drive is a directory
   // entry with empty names); nullopt when it does not exist.
   std::optional<DosEntry> Find(std::string_view path) const;
-  // The entries of the directory that a DOS path names, in listing order
-  // (host names sorted bytewise, so the same on every run; "." and ".."
-  // left out); nullopt when it does not exist or cannot be read.
+  // The entries of the directory that a DOS path names, in listing order:
+  // sorted by their 8.3 names, so the same on every run ("." and ".." left
+  // out). Aliases are numbered in the bytewise order of the host names.
+  // nullopt when the directory does not exist or cannot be read.
   std::optional<std::vector<DosEntry>> List(std::string_view directory) const;
   // Where the file a DOS path names is or would be created; nullopt when
   // the directory it is in does not exist.

@@ -128,11 +128,15 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
       view.drives_.push_back({letter, *root});
   }
   std::string working = RealDirectory(working_directory).value_or(working_directory);
+  // The deepest root that holds the working directory.
   const Drive* holder = nullptr;
+  std::size_t depth = 0;
   for (const Drive& drive : view.drives_) {
-    if (HoldsPath(drive.host_root, working) &&
-        (!holder || drive.host_root.size() > holder->host_root.size()))
+    bool deeper = !holder || drive.host_root.size() > depth;
+    if (deeper && HoldsPath(drive.host_root, working)) {
       holder = &drive;
+      depth = drive.host_root.size();
+    }
   }
   if (holder) {
     view.current_drive_ = holder->letter;
@@ -143,9 +147,9 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
 
 const DosView::Drive* DosView::DriveOf(char letter) const {
   letter = FoldNameByte(letter);
-  for (const Drive& drive : drives_)
-    if (drive.letter == letter) return &drive;
-  return nullptr;
+  auto it = std::find_if(drives_.begin(), drives_.end(),
+                         [&](const Drive& drive) { return drive.letter == letter; });
+  return it == drives_.end() ? nullptr : &*it;
 }
 
 bool DosView::DriveExists(char letter) const { return DriveOf(letter) != nullptr; }
@@ -220,6 +224,8 @@ std::optional<std::vector<DosEntry>> DosView::List(std::string_view directory) c
     if (!listing->dos_names[i].empty())
       entries.push_back(MakeEntry(found->host_path, listing->host_names[i], listing->dos_names[i]));
   }
+  std::sort(entries.begin(), entries.end(),
+            [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
   return entries;
 }
 

@@ -23,16 +23,16 @@ TEST(DosViewTest, LongAndClashingNamesGetTheSameAliasesOnEveryRun) {
                            "index.html", "LOGO.GIF"})
     tree.File(name);
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  const Pairs expected = {{"LOGO.GIF", "LOGO.GIF"},      {"LONGFI~1.TXT", "Long File Name.txt"},
-                          {"README.TXT", "README.TXT"},  {"ANOTHE~1", "another long name"},
-                          {"INDEX~1.HTM", "index.html"}, {"README~1.TXT", "readme.txt"}};
+  const Pairs expected = {{"ANOTHE~1", "another long name"}, {"INDEX~1.HTM", "index.html"},
+                          {"LOGO.GIF", "LOGO.GIF"},          {"LONGFI~1.TXT", "Long File Name.txt"},
+                          {"README.TXT", "README.TXT"},      {"README~1.TXT", "readme.txt"}};
   std::optional<std::vector<DosEntry>> first = ViewOf(tree).List("C:\\");
   ASSERT_TRUE(first);
   EXPECT_EQ(Names(*first), expected);
   std::optional<std::vector<DosEntry>> again = ViewOf(tree).List("C:/");
   ASSERT_TRUE(again);
   EXPECT_EQ(Names(*again), expected);
-  EXPECT_EQ((*first)[1].host_path, tree.Path("Long File Name.txt"));
+  EXPECT_EQ((*first)[3].host_path, tree.Path("Long File Name.txt"));
 }
 
 TEST(DosViewTest, LowerCaseHostFilesAreFoundInAnyLetterCase) {

@@ -40,7 +40,7 @@ TEST(HostFileSystemTest, FindsTheOrdinaryFilesThatAPatternSelects) {
             (Names{"WELCOME", "WELCOME.ANS", "WELCOME.ASC", "WELCOME.HTM", "WELCOME.TXT"}));
   EXPECT_EQ(files->FindFiles("c:/s/welcome.htm"), (Names{"WELCOME.HTM"}));
   EXPECT_EQ(files->FindFiles("C:\\S\\WELCOM?.AN?"), (Names{"WELCOME.ANS"}));
-  EXPECT_EQ(files->FindFiles("C:\\S\\*.ANS"), (Names{"WELCOME1.ANS", "WELCOME.ANS"}));
+  EXPECT_EQ(files->FindFiles("C:\\S\\*.ANS"), (Names{"WELCOME.ANS", "WELCOME1.ANS"}));
   EXPECT_EQ(files->FindFiles("C:\\S\\*"), (Names{"WELCOME", "WELCOMEX"}));
   EXPECT_EQ(files->FindFiles("C:\\S\\WELCOM~1.HTM"), (Names{"WELCOM~1.HTM"}));
   EXPECT_EQ(files->FindFiles("C:\\S\\WELCOME.D"), Names{});

@@ -55,20 +55,19 @@ bool MemoryFileSystem::Exists(const std::string& full_path) const {
 }
 
 std::vector<std::string> MemoryFileSystem::Paths() const {
-  std::vector<std::string> paths;
-  for (const auto& f : files_) paths.push_back(f.first);
+  std::vector<std::string> paths(files_.size());
+  std::transform(files_.begin(), files_.end(), paths.begin(),
+                 [](const auto& f) { return f.first; });
   return paths;
 }
 
 std::unique_ptr<ReadStream> MemoryFileSystem::OpenForReading(const std::string& full_path) {
   std::string key = Canonical(full_path);
-  for (const auto& f : files_) {
-    if (f.first == key) {
-      ++open_count_;
-      return std::make_unique<MemoryStream>(f.second.content);
-    }
-  }
-  Raise(ErrorKind::kFileNotFound, "open " + full_path);
+  auto it =
+      std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
+  if (it == files_.end()) Raise(ErrorKind::kFileNotFound, "open " + full_path);
+  ++open_count_;
+  return std::make_unique<MemoryStream>(it->second.content);
 }
 
 bool MemoryFileSystem::DriveExists(char letter) {

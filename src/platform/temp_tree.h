@@ -17,7 +17,9 @@ namespace taviko {
 class TempTree {
  public:
   TempTree() {
-    char pattern[] = "/tmp/taviko-tree-XXXXXX";
+    // A valid 8.3 name, so that the DOS view sees it as itself whatever
+    // else comes and goes in /tmp.
+    char pattern[] = "/tmp/TTXXXXXX";
     EXPECT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
   }

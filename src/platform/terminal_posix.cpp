@@ -130,6 +130,7 @@ std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
   if (tty_fd < 0) return std::nullopt;
   RawInput raw(tty_fd, 0, true);
   if (!raw.active()) return std::nullopt;
+  tcflush(tty_fd, TCIFLUSH);  // a late answer to an earlier question
   WriteAll(tty_fd, "\x1B[6n");
   std::string answer;
   long long deadline = MonotonicMilliseconds() + timeout_ms;

@@ -47,7 +47,7 @@ std::optional<CellPosition> ParseCursorReport(std::string_view answer);
 
 // Asks the terminal on `tty_fd` where its cursor is (ESC [ 6n) and waits up
 // to `timeout_ms` for the answer. Nothing when it does not answer in time.
-// Keys typed meanwhile are consumed.
+// Keys typed before or meanwhile are consumed.
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms);
 
 // Writes all of `bytes` to `fd`, retrying after interruptions; a failure

@@ -114,6 +114,12 @@ TEST_F(CopyChosenVariantsTest, ALineThatCannotBeBuiltStartsNoInterpreter) {
 class CopyOnTheConsoleTest : public CopyFixture {
  protected:
   CopyOnTheConsoleTest() : CopyFixture(true) {}
+  // A row of the display without its trailing blanks.
+  std::string Text(int row) const {
+    std::string text = display_.Row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
   void SetUp() override {
     screen_.Open();
     screen_.Locate(2, 3);
@@ -135,10 +141,9 @@ TEST_F(CopyOnTheConsoleTest, EachOutputStartsOnItsRowAndTheMessageAtColumn28) {
       ConfigWith({{"GIF", "LOGO2.GIF", "LOGO.GIF"}, {"N/A", "", ""}, {"ANS", "W1.ANS", "W.ANS"}});
   display_.PutCells(16, 1, "untouched");
   Copy(config);
-  EXPECT_EQ(display_.Row(15).substr(0, 58),
-            "        1 file(s) copied   (LOGO2.GIF copied to LOGO.GIF)");
-  EXPECT_EQ(display_.Row(16).substr(0, 9), "untouched");
-  EXPECT_EQ(display_.Row(17).substr(0, 51), "        1 file(s) copied   (W1.ANS copied to W.ANS)");
+  EXPECT_EQ(Text(15), "        1 file(s) copied   (LOGO2.GIF copied to LOGO.GIF)");
+  EXPECT_EQ(Text(16), "untouched");
+  EXPECT_EQ(Text(17), "        1 file(s) copied   (W1.ANS copied to W.ANS)");
   EXPECT_EQ(screen_.CursorRow(), 18);
   EXPECT_EQ(screen_.CursorColumn(), 1);
 }
@@ -155,8 +160,8 @@ TEST_F(CopyOnTheConsoleTest, AnOutputOfTwoRowsIsPartlyCoveredByTheNextSlot) {
   });
   RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}, {"B", "X1.B", "X.B"}});
   Copy(config);
-  EXPECT_EQ(display_.Row(15).substr(0, 49), "first row of a long complai(X1.A copied to X.A)");
-  EXPECT_EQ(display_.Row(16).substr(0, 48), "secondr row that stays     (X1.B copied to X.B)");
+  EXPECT_EQ(Text(15), "first row of a long complai(X1.A copied to X.A)");
+  EXPECT_EQ(Text(16), "secondr row that stays     (X1.B copied to X.B)");
 }
 
 TEST_F(CopyOnTheConsoleTest, ACursorLeftOnRow25ScrollsBeforeTheMessage) {
@@ -165,8 +170,8 @@ TEST_F(CopyOnTheConsoleTest, ACursorLeftOnRow25ScrollsBeforeTheMessage) {
   launcher_.SetChild([&](std::size_t) { display_.ChildMovesCursor({25, 1}); });
   RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}});
   Copy(config);
-  EXPECT_EQ(display_.Row(1).substr(0, 10), "second row");
-  EXPECT_EQ(display_.Row(15).substr(27, 20), "(X1.A copied to X.A)");
+  EXPECT_EQ(Text(1), "second row");
+  EXPECT_EQ(Text(15), std::string(27, ' ') + "(X1.A copied to X.A)");
 }
 
 TEST_F(CopyOnTheConsoleTest, AChangedDisplayModeLeavesTheMessageOnABlankScreen) {
@@ -177,8 +182,8 @@ TEST_F(CopyOnTheConsoleTest, AChangedDisplayModeLeavesTheMessageOnABlankScreen) 
   });
   RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}});
   Copy(config);
-  EXPECT_EQ(display_.Row(3), std::string(80, ' '));
-  EXPECT_EQ(display_.Row(15), std::string(27, ' ') + "(X1.A copied to X.A)" + std::string(33, ' '));
+  EXPECT_EQ(Text(3), "");
+  EXPECT_EQ(Text(15), std::string(27, ' ') + "(X1.A copied to X.A)");
 }
 
 }  // namespace

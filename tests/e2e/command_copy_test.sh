@@ -45,15 +45,22 @@ expect "written lower case" 0 "$one" "COPY LOGO2.GIF Mixed.gif"
 check_eq "written letter case kept" "Mixed.gif" "$(ls | grep -i '^mixed\.gif$')"
 expect "switches" 0 "$one" "COPY /B LOGO1.GIF/V NEW.GIF /-Y"
 expect "an 8.3 alias" 0 "$one" "COPY DOCUME~1.TXT ART\\DOC.TXT"
-check_eq "alias content" "long" "$(cat art/doc.txt)"
+check_eq "alias content, name in the source's case" "long" "$(cat art/Doc.txt)"
 expect "into a directory" 0 "$one" "COPY LOGO1.GIF ART"
 check_eq "into a directory: name" "one" "$(cat art/logo1.gif)"
-expect "wildcard into a directory" 0 \
-  "LOGO1.GIF^M"$'\n'"LOGO2.GIF^M"$'\n'"LOGO3.GIF^M"$'\n'"        3 file(s) copied^M" \
-  "COPY LOGO?.GIF EMPTY\\"
-check_eq "wildcard copies" "Logo3.Gif logo1.gif logo2.gif" "$(cd empty && ls | sort | xargs)"
-expect "template target" 0 "LOGO3.GIF^M"$'\n'"$one" "COPY LOGO3.* EMPTY\\LOGO.*"
-check_eq "template target name" "Logo.Gif" "$(cd empty && ls | grep -i '^logo\.gif$')"
+# A trailing ? also matches no character, so LOGO.GIF is among the matches;
+# the files are listed in directory order, the count comes last.
+status=0
+"$TAVIKO_COMMAND" "/C COPY LOGO?.GIF EMPTY\\" >"$WORK/out" || status=$?
+check_eq "wildcard into a directory: status" 0 "$status"
+check_eq "wildcard into a directory: listing" "LOGO.GIF^M LOGO1.GIF^M LOGO2.GIF^M LOGO3.GIF^M" \
+  "$(cat -v "$WORK/out" | head -n 4 | LC_ALL=C sort | xargs)"
+check_eq "wildcard into a directory: count" "        4 file(s) copied^M" "$(cat -v "$WORK/out" | tail -n 1)"
+check_eq "wildcard copies" "Logo3.Gif logo.gif logo1.gif logo2.gif" \
+  "$(cd empty && LC_ALL=C ls | xargs)"
+mkdir template
+expect "template target" 0 "LOGO3.GIF^M"$'\n'"$one" "COPY LOGO3.* TEMPLATE\\LOGO.*"
+check_eq "template target name" "Logo.Gif" "$(cd template && ls)"
 
 expect "missing source" 1 "File not found - LOGO9.GIF^M"$'\n'"$none" "COPY LOGO9.GIF LOGO.GIF"
 check_eq "missing source leaves the target" "one" "$(cat logo.gif)"
@@ -126,7 +133,7 @@ check_eq "only whole files are visible" "a.bin b.bin live.bin old.bin" "$(ls | x
 
 # SIGTERM removes the temporary file on its way out.
 left=0
-for i in $(seq 1 8); do
+for i in $(seq 1 12); do
   "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null &
   pid=$!
   sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"

@@ -7,7 +7,9 @@ set -euo pipefail
 : "${TAVIKO_COMMAND:?the path of the taviko-command executable}"
 : "${TAVIKO_SOURCE_DIR:?the source directory}"
 
-WORK=$(mktemp -d)
+# A valid 8.3 name, so that the DOS view sees the scratch directory as itself
+# however many other entries come and go beside it in /tmp while tests run.
+WORK=$(mktemp -d /tmp/TVXXXXXX)
 TMUX_SOCKET="taviko-e2e-$$"
 cleanup() {
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
@@ -47,29 +49,83 @@ finish() {
   [ "$failures" -eq 0 ]
 }
 
+# tmux_start DIR COMMAND...: starts COMMAND in DIR in a new 80x25 tmux
+# session (UTF-8, no status line; TMUX_COLUMNS and TMUX_ROWS set another
+# size) and returns at once. The command's process
+# id is left for tmux_pid (the command is exec'd from a shell that has
+# written it), its exit status for tmux_status once tmux_wait has seen it end.
+tmux_start() {
+  local dir=$1
+  shift
+  local status_file="$WORK/tmux-status"
+  rm -f "$status_file" "$WORK/tmux-pid"
+  tmux_stop
+  printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
+  {
+    printf 'cd %q\n' "$dir"
+    printf 'bash -c %q taviko-e2e ' 'echo $$ > "$1"; shift; exec "$@"'
+    printf '%q ' "$WORK/tmux-pid" "$@"
+    printf '\necho $? > %q\nexec sleep 600\n' "$status_file"
+  } >"$WORK/tmux-command.sh"
+  local attempt
+  for attempt in 1 2 3; do
+    LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d \
+      -x "${TMUX_COLUMNS:-80}" -y "${TMUX_ROWS:-25}" \
+      "bash --norc --noprofile $WORK/tmux-command.sh" && return 0
+    tmux_stop
+  done
+  return 1
+}
+
+# tmux_stop: ends the tmux server of the tests, if any, and waits until it
+# has gone (a server still shutting down refuses the next session).
+tmux_stop() {
+  local server i
+  server=$(tmux -L "$TMUX_SOCKET" display-message -p '#{pid}' 2>/dev/null) || true
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  [ -n "$server" ] || return 0
+  for i in $(seq 1 100); do
+    kill -0 "$server" 2>/dev/null || return 0
+    sleep 0.02
+  done
+}
+
+# tmux_wait: waits (up to 20 s) until the command started by tmux_start has
+# ended.
+tmux_wait() {
+  local i
+  for i in $(seq 1 400); do
+    [ -s "$WORK/tmux-status" ] && break
+    sleep 0.05
+  done
+  sleep 0.1
+}
+
 # tmux_run DIR COMMAND...: runs COMMAND in DIR in a new 80x25 tmux session
 # (UTF-8, no status line) and waits until it has ended. The pane stays for
 # capture; the command's exit status is left for tmux_status.
 tmux_run() {
-  local dir=$1
-  shift
-  local status_file="$WORK/tmux-status"
-  rm -f "$status_file"
-  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
-  printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
-  {
-    printf 'cd %q\n' "$dir"
-    printf '%q ' "$@"
-    printf '\necho $? > %q\nexec sleep 600\n' "$status_file"
-  } >"$WORK/tmux-command.sh"
-  LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
-    "bash --norc --noprofile $WORK/tmux-command.sh"
+  tmux_start "$@"
+  tmux_wait
+}
+
+# tmux_pid: the process id of the command started by tmux_start (waits up to
+# 5 s for it).
+tmux_pid() {
   local i
-  for i in $(seq 1 400); do
-    [ -s "$status_file" ] && break
+  for i in $(seq 1 100); do
+    [ -s "$WORK/tmux-pid" ] && break
     sleep 0.05
   done
-  sleep 0.1
+  cat "$WORK/tmux-pid"
+}
+
+# tmux_modes: the pane's terminal modes as "CURSOR_VISIBLE AUTO_WRAP
+# SCROLL_TOP SCROLL_BOTTOM" (0-based rows), e.g. "1 1 0 24" for a terminal in
+# its normal state.
+tmux_modes() {
+  tmux -L "$TMUX_SOCKET" display-message -p -t 0 \
+    '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower}'
 }
 
 # tmux_screen: the 25 rows of the pane, as UTF-8 text.

@@ -25,7 +25,18 @@ stand_in() {
   printf '#!/bin/bash\n%s\n' "$1" >"$WORK/stand-in.sh"
   chmod +x "$WORK/stand-in.sh"
 }
-run() { tmux_run "$dir" env COMSPEC="$WORK/stand-in.sh" TMUX_SOCKET="$TMUX_SOCKET" "$TAVIKO"; }
+# next_socket: ends the last tmux server and moves to a socket of its own,
+# so that a new session never meets a server that is still going away.
+sockets=0
+next_socket() {
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  sockets=$((sockets + 1))
+  TMUX_SOCKET="taviko-e2e-$$-$sockets"
+}
+run() {
+  next_socket
+  tmux_run "$dir" env COMSPEC="$WORK/stand-in.sh" TMUX_SOCKET="$TMUX_SOCKET" "$TAVIKO"
+}
 
 # A quiet interpreter, for the frame as it stands.
 stand_in ':'
@@ -55,6 +66,19 @@ check_eq "row 25: row 25 stays" "bottom" "$(tmux_row 25)"
 check_eq "row 25: message on row 15" "                           (B1.GIF copied to B.GIF)" \
   "$(tmux_row 15)"
 check_eq "row 25: row 16" "                           (B1.TXT copied to B.TXT)" "$(tmux_row 16)"
+
+# A message longer than the 53 columns from column 28: the piece that does
+# not fit in the rest of the row starts the next row.
+long="$WORK/long"
+mkdir -p "$long"
+printf 'Taviko test\r\n1\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nGIF\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n' \
+  >"$long/TAVIKO.CFG"
+stand_in ':'
+next_socket
+tmux_run "$long" env COMSPEC="$WORK/stand-in.sh" "$TAVIKO"
+check_eq "long message: row 15" \
+  "                           (ABCDEFGHIJKLMNOPQRSTUVWXYZ1.GIF copied to" "$(tmux_row 15)"
+check_eq "long message: row 16" "ABCDEFGHIJKLMNOPQRSTUVWXYZ.GIF)" "$(tmux_row 16)"
 
 # A changed terminal size: the screen is blanked, the message is written on
 # the blank screen.

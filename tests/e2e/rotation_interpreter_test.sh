@@ -13,6 +13,8 @@ done
 
 export FAKETIME_NO_CACHE=1
 faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+# A sanitizer build wants its runtime first; libfaketime comes first here.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 stand_in="$WORK/stand-in.sh"
 cat >"$stand_in" <<'SCRIPT'
@@ -48,10 +50,16 @@ rotate "$WORK/order" COMSPEC="$stand_in"
 check_eq "order: exit status" 0 "$status"
 check_eq "order: argument texts" \
   "1|/C COPY B1.GIF B.GIF 1|/C COPY B1.TXT B.TXT 1|/C COPY B1.ANS B.ANS" \
-  "$(xargs -d '\n' <"$STAND_IN_LOG")"
+  "$(xargs -d '\n' <"$STAND_IN_LOG" 2>/dev/null || true)"
 messages=$(tr -d '\r' <"$WORK/out.bin" | grep -o '([^)]* copied to [^)]*)' | xargs)
 check_eq "order: messages" "(B1.GIF copied to B.GIF) (B1.TXT copied to B.TXT) (B1.ANS copied to B.ANS)" \
   "$messages"
+
+# A DOS path as COMSPEC goes through the drive map and the DOS names.
+mkdir -p "$WORK/bin"
+cp "$stand_in" "$WORK/bin/standin"
+rotate "$WORK/order" COMSPEC='d:\standin' TAVIKO_DRIVES="C=/;D=$WORK/bin"
+check_eq "DOS path: argument texts" 3 "$(grep -c '^1|/C COPY B1\.' "$STAND_IN_LOG" 2>/dev/null || true)"
 
 # 2. 124 bytes run, 125 do not. Slot 2 (count 0, number 1) gives
 # 9 + 2 * (1 + 57) = 125 bytes. Slot 1 needs a two-digit number for an even
@@ -62,8 +70,8 @@ frozen=""
 for second in $(seq 10 40); do
   config "$WORK/probe" B X 99 Y 0 N/A 0 N/A 0 N/A 0
   rotate "$WORK/probe" COMSPEC="$stand_in" LD_PRELOAD="$faketime_lib" \
-    FAKETIME="2026-03-01 12:00:$second"
-  number=$(sed -n 's/^1|\/C COPY B\([0-9]*\)\.X B\.X$/\1/p' "$STAND_IN_LOG")
+    ASAN_OPTIONS="$asan_options" FAKETIME="2026-03-01 12:00:$second"
+  number=$(sed -n 's/^1|\/C COPY B\([0-9]*\)\.X B\.X$/\1/p' "$STAND_IN_LOG" 2>/dev/null || true)
   if [ "${#number}" -eq 2 ]; then
     frozen="2026-03-01 12:00:$second"
     break
@@ -74,10 +82,11 @@ if [ -z "$frozen" ]; then
 else
   e56=${e57:1}
   config "$WORK/limit" B "$e56" 99 "$e57" 0 N/A 0 N/A 0 N/A 0
-  rotate "$WORK/limit" COMSPEC="$stand_in" LD_PRELOAD="$faketime_lib" FAKETIME="$frozen"
+  rotate "$WORK/limit" COMSPEC="$stand_in" LD_PRELOAD="$faketime_lib" \
+    ASAN_OPTIONS="$asan_options" FAKETIME="$frozen"
   line="COPY B$number.$e56 B.$e56"
   check_eq "limit: the line is 124 bytes" 124 "${#line}"
-  check_eq "limit: only the 124-byte line runs" "1|/C $line" "$(cat "$STAND_IN_LOG")"
+  check_eq "limit: only the 124-byte line runs" "1|/C $line" "$(cat "$STAND_IN_LOG" 2>/dev/null)"
   check_eq "limit: both messages" 2 "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o ' copied to ' | wc -l)"
   check_eq "limit: exit status" 0 "$status"
 fi

@@ -65,6 +65,25 @@ status=0
 check_eq "second run: exit status" 0 "$status"
 check_rotated "$WORK/stream"
 
+# The extension * and the empty extension: the interpreter gets LOGO1.*
+# and LOGO1. as written, a template target and a name without extension.
+odd="$WORK/odd"
+mkdir -p "$odd"
+printf 'Taviko test\r\n1\r\nLOGO\r\n*\r\n0\r\n\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n' \
+  >"$odd/TAVIKO.CFG"
+printf 'g1' >"$odd/logo1.gif"
+printf 't1' >"$odd/logo1.txt"
+printf 'n1' >"$odd/logo1"
+printf 'old' >"$odd/logo.gif"
+printf 'old' >"$odd/logo.ans"
+status=0
+(cd "$odd" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
+check_eq "odd extensions: exit status" 0 "$status"
+check_eq "odd extensions: live files" "logo=n1 logo.gif=g1 logo.txt=t1" \
+  "$(cd "$odd" && for f in logo logo.*; do printf '%s=%s ' "$f" "$(cat "$f")"; done | xargs)"
+check_eq "odd extensions: messages" "(LOGO1.* copied to LOGO.*) (LOGO1. copied to LOGO.)" \
+  "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '(LOGO[^)]*)' | xargs)"
+
 # The screen at 80x25.
 if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/platform/display_posix.cpp" ||
   grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/screen/text_screen.cpp"; then

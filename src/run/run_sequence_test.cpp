@@ -1,0 +1,202 @@
+#include "run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/memory_display.h"
+#include "platform/memory_file_system.h"
+#include "platform/memory_launcher.h"
+#include "run/run_error.h"
+#include "screen/status_layout.h"
+#include "screen/text_screen.h"
+
+namespace taviko {
+namespace {
+
+class StringSink final : public ByteSink {
+ public:
+  void Write(std::string_view bytes) override { bytes_.append(bytes); }
+  void Flush() override {}
+  std::string bytes_;
+};
+
+class NoDevices final : public DeviceOpener {
+ public:
+  std::unique_ptr<ReadStream> OpenKeyboard() override {
+    Raise(ErrorKind::kDeviceUnavailable, "keyboard");
+  }
+  std::unique_ptr<ReadStream> OpenSerialPort(int, std::string_view) override {
+    Raise(ErrorKind::kDeviceUnavailable, "serial port");
+  }
+};
+
+class FixedClock final : public Clock {
+ public:
+  TimeOfDay Now() override {
+    if (broken_) throw std::logic_error("clock out of order");
+    return {10, 20, 30, 40};
+  }
+  bool broken_ = false;
+};
+
+// Thirteen records, one per line.
+const char kGoodConfig[] =
+    "reserved\r\n1\r\nLOGO\r\nTXT\r\n3\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n";
+
+class RunSequenceTest : public ::testing::Test {
+ protected:
+  int Run(std::string_view tail, bool console = true) {
+    RunServices services{display_,  sink_,  console,      files_,       devices_,
+                         launcher_, clock_, environment_, wait_for_key_};
+    return RunSequence(tail, services);
+  }
+  // The configuration under the names the reader may ask for.
+  void AddConfig(const std::string& name, const std::string& content) {
+    files_.AddFile(name, content);
+    files_.AddFile("C:\\" + name, content);
+  }
+  std::string Trimmed(int row) const {
+    std::string text = display_.Row(row);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
+  void ExpectFrameOnRows1To12() const {
+    MemoryDisplay expected;
+    StringSink ignored;
+    TextScreen screen(expected, ignored, true);
+    screen.Open();
+    DrawStatusFrame(screen);
+    for (int row = 1; row <= 12; ++row) EXPECT_EQ(display_.Row(row), expected.Row(row)) << row;
+  }
+  void ExpectEndOfRun(int row = kEndRow) const {
+    EXPECT_EQ(display_.Cursor().row, row);
+    EXPECT_EQ(display_.Cursor().column, kEndColumn);
+    EXPECT_TRUE(display_.CursorVisible());
+    EXPECT_TRUE(display_.Restored());
+  }
+
+  MemoryDisplay display_;
+  StringSink sink_;
+  MemoryFileSystem files_;
+  NoDevices devices_;
+  MemoryLauncher launcher_;
+  FixedClock clock_;
+  std::vector<std::string> environment_{"COMSPEC=/bin/interpreter"};
+  std::function<void()> wait_for_key_;
+};
+
+TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
+  EXPECT_EQ(Run(""), 0);
+  ExpectFrameOnRows1To12();
+  EXPECT_EQ(Trimmed(13), "Error accessing Specified file 'TAVIKO.CFG' Please check");
+  EXPECT_EQ(Trimmed(14), " to see that it exists and contains the first Nine lines!");
+  for (int row = 15; row <= 25; ++row) EXPECT_EQ(Trimmed(row), "") << row;
+  ExpectEndOfRun();
+  EXPECT_TRUE(files_.DeleteLog().empty());
+  EXPECT_TRUE(launcher_.Starts().empty());
+  EXPECT_EQ(sink_.bytes_, "");
+}
+
+TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
+  struct Case {
+    std::string tail;
+    std::string file;
+    std::string content;
+    std::string named;
+  };
+  std::string twelve(kGoodConfig);
+  twelve.erase(twelve.rfind("0\r\n"));
+  const Case cases[] = {
+      {"", "TAVIKO.CFG", twelve, "TAVIKO.CFG"},
+      {"", "TAVIKO.CFG", "", "TAVIKO.CFG"},
+      {"my.cfg", "OTHER.CFG", kGoodConfig, "MY.CFG"},
+      {"my.cfg old", "OTHER.CFG", kGoodConfig, "MY.CFG OLD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail + " / " + c.file);
+    display_ = MemoryDisplay();
+    files_ = MemoryFileSystem();
+    AddConfig(c.file, c.content);
+    EXPECT_EQ(Run(c.tail), 0);
+    EXPECT_EQ(Trimmed(13), "Error accessing Specified file '" + c.named + "' Please check");
+    EXPECT_EQ(Trimmed(14), " to see that it exists and contains the first Nine lines!");
+    ExpectEndOfRun();
+    EXPECT_TRUE(launcher_.Starts().empty());
+  }
+}
+
+TEST_F(RunSequenceTest, LongConfigurationNameStartsOnTheNextRow) {
+  std::string name(60, 'N');
+  EXPECT_EQ(Run(name), 0);
+  EXPECT_EQ(Trimmed(13), "Error accessing Specified file '");
+  EXPECT_EQ(Trimmed(14), name + "' Please check");
+  EXPECT_EQ(Trimmed(15), " to see that it exists and contains the first Nine lines!");
+  ExpectEndOfRun();
+}
+
+TEST_F(RunSequenceTest, RedirectedOutputGetsTheFrameAndTheReportAsAByteStream) {
+  MemoryDisplay unused;
+  StringSink frame;
+  TextScreen screen(unused, frame, false);
+  DrawStatusFrame(screen);
+  const std::string name(60, 'n');
+
+  EXPECT_EQ(Run(name, false), 0);
+  EXPECT_EQ(sink_.bytes_, frame.bytes_ + "Error accessing Specified file '\r\n" +
+                              std::string(60, 'N') + "' Please check\r\n" +
+                              " to see that it exists and contains the first Nine lines!\r\n");
+  EXPECT_EQ(display_.PutCallCount(), 0);
+  EXPECT_TRUE(display_.Restored());
+}
+
+TEST_F(RunSequenceTest, ReadableConfigurationRotatesAndEndsOnRow21) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  EXPECT_EQ(Run(""), 0);
+  ExpectEndOfRun();
+  EXPECT_EQ(Trimmed(13), "") << "no report";
+  EXPECT_EQ(launcher_.Starts().size(), 1u) << "one slot in use";
+}
+
+TEST_F(RunSequenceTest, EveryFailingCopyStillEndsTheRunNormally) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  launcher_.SetResult(LaunchResult::kCannotStart);
+  EXPECT_EQ(Run(""), 0);
+  ExpectEndOfRun();
+}
+
+TEST_F(RunSequenceTest, SmallDisplayEndsTheRunOnItsLastRow) {
+  display_ = MemoryDisplay({18, 80});
+  EXPECT_EQ(Run(""), 0);
+  ExpectEndOfRun(18);
+}
+
+TEST_F(RunSequenceTest, FatalErrorIsShownAndAwaitsAKeyOnATerminal) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  clock_.broken_ = true;
+  int waits = 0;
+  wait_for_key_ = [&] {
+    ++waits;
+    EXPECT_TRUE(display_.CursorVisible()) << "the prompt shows the cursor";
+  };
+  EXPECT_EQ(Run(""), kFatalExitStatus);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(Trimmed(13), "");
+  EXPECT_EQ(Trimmed(14), "Internal error in clock out of order");
+  EXPECT_EQ(Trimmed(15), "");
+  EXPECT_EQ(Trimmed(16), "Press any key to return to system");
+  EXPECT_EQ(display_.Cursor().row, 17);
+  EXPECT_EQ(display_.Cursor().column, 1);
+  EXPECT_TRUE(display_.CursorVisible());
+  EXPECT_TRUE(display_.Restored());
+}
+
+TEST_F(RunSequenceTest, FatalErrorWithRedirectionDoesNotWait) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  clock_.broken_ = true;
+  EXPECT_EQ(Run("", false), kFatalExitStatus);
+  std::string tail = sink_.bytes_.substr(sink_.bytes_.rfind('\xD9') + 1);
+  EXPECT_EQ(tail, "\r\n\r\nInternal error in clock out of order\r\n");
+}
+
+}  // namespace
+}  // namespace taviko
