@@ -45,8 +45,8 @@ SerialSettings ParseSerialSettings(std::string_view text);
 // a line feed, Ctrl-Z is delivered at once as a byte (and does not suspend
 // the program), and Ctrl-D at the start of a line ends the data as the end
 // of a file would. The echo starts at the cursor's place and is erased once
-// its line has been delivered, leaving the screen as it was; the cursor is
-// shown while typing (and left shown). The terminal's modes are put back
+// its line has been delivered, leaving the screen as it was; the cursor's
+// visibility is not touched. The terminal's modes are put back
 // when the stream is closed or destroyed. Raises kDeviceUnavailable when
 // there is no controlling terminal or its modes cannot be set; a refused
 // read raises kDeviceIoError.

@@ -54,11 +54,12 @@ class TerminalStream : public ReadStream {
 
 // The typed lines are echoed from the cursor's place; once a line has been
 // delivered, its echo is erased and the cursor put back, so that the screen
-// is as it was before the read. The cursor is shown while typing.
+// is as it was before the read. Whether the cursor shows is left to the
+// display.
 class KeyboardStream final : public TerminalStream {
  public:
   KeyboardStream(int fd, const termios& saved_modes) : TerminalStream(fd, saved_modes) {
-    Write(kSaveCursorAndShow);
+    Write(kSaveCursor);
   }
   ~KeyboardStream() override {
     if (fd() >= 0) Write(kEraseEcho);
@@ -77,12 +78,8 @@ class KeyboardStream final : public TerminalStream {
   }
 
  private:
-  static constexpr std::string_view kSaveCursorAndShow =
-      "\x1b"
-      "7\x1b[?25h";
-  static constexpr std::string_view kEraseEcho =
-      "\x1b"
-      "8\x1b[J";
+  static constexpr std::string_view kSaveCursor = "\0337";       // ESC 7
+  static constexpr std::string_view kEraseEcho = "\0338\033[J";  // ESC 8, ESC [ J
 
   static bool IsLineDelimiter(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
   // The screen is only kept tidy: a refused write changes nothing for the read.
