@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/devices.h"
 #include "run/run_error.h"
@@ -13,7 +14,7 @@ namespace taviko {
 namespace {
 
 constexpr cc_t kCtrlD = 0x04;
-constexpr cc_t kCtrlZ = 0x1a;
+constexpr char kCtrlZ = 0x1a;
 
 // An open terminal device whose modes are put back when it is closed.
 class TerminalStream : public ReadStream {
@@ -43,21 +44,53 @@ class TerminalStream : public ReadStream {
   }
   bool IsDevice() const override { return true; }
 
+ protected:
+  int fd() const { return fd_; }
+
  private:
   int fd_;
   termios saved_modes_;
 };
 
-// Enter arrives as a line feed, the line delimiter of canonical input; the
-// fields want a carriage return.
+// The typed lines are echoed from the cursor's place; once a line has been
+// delivered, its echo is erased and the cursor put back, so that the screen
+// is as it was before the read. Whether the cursor shows is left to the
+// display.
 class KeyboardStream final : public TerminalStream {
  public:
-  using TerminalStream::TerminalStream;
+  KeyboardStream(int fd, const termios& saved_modes) : TerminalStream(fd, saved_modes) {
+    Write(kSaveCursor);
+  }
+  ~KeyboardStream() override {
+    if (fd() >= 0) Write(kEraseEcho);
+  }
+  KeyboardStream(const KeyboardStream&) = delete;
+  KeyboardStream& operator=(const KeyboardStream&) = delete;
+
   std::size_t Read(char* buffer, std::size_t size) override {
     std::size_t n = TerminalStream::Read(buffer, size);
-    for (std::size_t i = 0; i < n; ++i)
-      if (buffer[i] == '\n') buffer[i] = '\r';
+    if (n > 0 && IsLineDelimiter(buffer[n - 1])) Write(kEraseEcho);
     return n;
+  }
+  void Close() override {
+    Write(kEraseEcho);
+    TerminalStream::Close();
+  }
+
+ private:
+  static constexpr std::string_view kSaveCursor = "\0337";       // ESC 7
+  static constexpr std::string_view kEraseEcho = "\0338\033[J";  // ESC 8, ESC [ J
+
+  static bool IsLineDelimiter(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+  // The screen is only kept tidy: a refused write changes nothing for the read.
+  void Write(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
   }
 };
 
@@ -80,13 +113,20 @@ class FdGuard {
   int fd_;
 };
 
+// Canonical input with echo and line editing. Enter (a carriage return) and
+// Ctrl-Z end a line and are delivered with it; control characters echo as
+// ^M, ^Z, so the echo stays on its row. Ctrl-D ends the data.
 void SetKeyboardModes(termios& modes) {
-  modes.c_iflag |= ICRNL;
-  modes.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
-  modes.c_oflag |= OPOST | ONLCR;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
   modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+#ifdef ECHOCTL
+  modes.c_lflag |= ECHOCTL;
+#endif
   modes.c_cc[VEOF] = kCtrlD;
-  modes.c_cc[VEOL] = kCtrlZ;
+  modes.c_cc[VEOL] = '\r';
+#ifdef VEOL2
+  modes.c_cc[VEOL2] = kCtrlZ;
+#endif
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
 }
 
@@ -171,7 +211,7 @@ class HostDevices final : public DeviceOpener {
 std::unique_ptr<DeviceOpener> OpenHostDevices() { return std::make_unique<HostDevices>(); }
 
 std::unique_ptr<ReadStream> OpenTerminalKeyboard() {
-  int raw_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  int raw_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (raw_fd < 0) Unavailable("open KYBD:");
   FdGuard guard(raw_fd);
   termios saved{};
@@ -197,10 +237,11 @@ std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
   SetSerialModes(modes, settings, device_path);
   if (tcsetattr(raw_fd, TCSANOW, &modes) != 0) Unavailable("configure " + device_path);
   auto stream = std::make_unique<TerminalStream>(guard.Release(), saved);
+  // tcsetattr succeeds when any one setting was made. Only the speed is
+  // checked: pseudo-terminals, which stand in for ports, carry bytes
+  // without framing and always report 8 data bits without parity.
   termios applied{};
-  if (tcgetattr(raw_fd, &applied) != 0 ||
-      (applied.c_cflag & LineMask()) != (modes.c_cflag & LineMask()) ||
-      cfgetispeed(&applied) != cfgetispeed(&modes))
+  if (tcgetattr(raw_fd, &applied) != 0 || cfgetispeed(&applied) != cfgetispeed(&modes))
     Unavailable("configure " + device_path);
   int flags = fcntl(raw_fd, F_GETFL);
   if (flags < 0 || fcntl(raw_fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
