@@ -30,9 +30,10 @@ class RawInput {
 };
 
 // While one exists, SIGTERM and SIGHUP first write `restore_sequence` to
-// `fd` (and put back the input mode of a live RawInput), then end the
-// process by the signal as before. The previous handling comes back when it
-// is destroyed. Only one may exist at a time.
+// `fd`, put back the input mode of a live RawInput and, when the process is
+// in the foreground, the controlling terminal's modes as they were when the
+// guard was made; then they end the process by the signal as before. The previous handling comes
+// back when it is destroyed. Only one may exist at a time.
 class TerminalSignalGuard {
  public:
   TerminalSignalGuard(int fd, std::string_view restore_sequence);
