@@ -3,7 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string_view>
 
 #include "platform/devices.h"
@@ -30,9 +32,11 @@ constexpr SpeedEntry kSpeeds[] = {
 }
 
 speed_t SpeedCode(int bits_per_second, const std::string& path) {
-  for (const SpeedEntry& entry : kSpeeds)
-    if (entry.bits_per_second == bits_per_second) return entry.code;
-  Unavailable("serial speed " + path);
+  const SpeedEntry* entry =
+      std::find_if(std::begin(kSpeeds), std::end(kSpeeds),
+                   [&](const SpeedEntry& e) { return e.bits_per_second == bits_per_second; });
+  if (entry == std::end(kSpeeds)) Unavailable("serial speed " + path);
+  return entry->code;
 }
 
 tcflag_t LineFlags(const SerialSettings& settings, [[maybe_unused]] const std::string& path) {

@@ -23,10 +23,10 @@ std::size_t TerminalStream::Read(char* buffer, std::size_t size) {
 }
 
 void TerminalStream::Close() {
-  int fd = fd_;
+  int closing = fd_;
   fd_ = -1;
-  bool restored = tcsetattr(fd, TCSANOW, &saved_modes_) == 0;
-  bool closed = close(fd) == 0;
+  bool restored = tcsetattr(closing, TCSANOW, &saved_modes_) == 0;
+  bool closed = close(closing) == 0;
   if (!restored || !closed) Raise(ErrorKind::kDeviceIoError, "close device");
 }
 

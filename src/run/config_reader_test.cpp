@@ -189,10 +189,17 @@ struct TailCase {
 
 TEST(ChooseConfigName, Table) {
   std::vector<TailCase> cases = {
-      {"", "TAVIKO.CFG"},       {"    ", "TAVIKO.CFG"},
-      {"  my.cfg", "MY.CFG"},   {"my.cfg old", "MY.CFG OLD"},
-      {"\tmy.cfg", "\tMY.CFG"}, {"a.cfg  ", "A.CFG  "},
-      {"kybd:", "KYBD:"},       {"c:\\caf\x82.cfg", "C:\\CAF\x82.CFG"},
+      {"", "TAVIKO.CFG"},
+      {"    ", "TAVIKO.CFG"},
+      {"  my.cfg", "MY.CFG"},
+      {"my.cfg old", "MY.CFG OLD"},
+      {"\tmy.cfg", "\tMY.CFG"},
+      {"a.cfg  ", "A.CFG  "},
+      {"kybd:", "KYBD:"},
+      {"c:\\caf\x82.cfg", "C:\\CAF\x82.CFG"},
+      {"a.cfg\rb.cfg", "A.CFG"},
+      {std::string("b.cfg\0c.cfg", 11), "B.CFG"},
+      {"  \r my.cfg", "TAVIKO.CFG"},
   };
   for (const TailCase& c : cases)
     EXPECT_EQ(c.name, ChooseConfigName(c.tail)) << "[" << c.tail << "]";
