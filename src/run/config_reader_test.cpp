@@ -16,30 +16,35 @@ class FakeDevices final : public DeviceOpener {
  public:
   class TextStream final : public ReadStream {
    public:
-    explicit TextStream(std::string text) : text_(std::move(text)) {}
+    TextStream(std::string text, bool fail_close)
+        : text_(std::move(text)), fail_close_(fail_close) {}
     std::size_t Read(char* buffer, std::size_t size) override {
       std::size_t n = text_.copy(buffer, size, position_);
       position_ += n;
       return n;
     }
-    void Close() override {}
+    void Close() override {
+      if (fail_close_) Raise(ErrorKind::kDeviceIoError, "close");
+    }
     bool IsDevice() const override { return true; }
 
    private:
     std::string text_;
+    bool fail_close_;
     std::size_t position_ = 0;
   };
 
   std::unique_ptr<ReadStream> OpenKeyboard() override {
     opened.push_back("KYBD");
-    return std::make_unique<TextStream>(text);
+    return std::make_unique<TextStream>(text, fail_close);
   }
   std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) override {
     opened.push_back("COM" + std::to_string(port) + ":" + std::string(settings));
-    return std::make_unique<TextStream>(text);
+    return std::make_unique<TextStream>(text, fail_close);
   }
 
   std::string text;
+  bool fail_close = false;
   std::vector<std::string> opened;
 };
 
@@ -162,6 +167,13 @@ TEST_F(ReadRunConfigTest, KeyboardAndSerialPortsAreRead) {
   EXPECT_EQ("A", Read("com2:").slots[0].extension);
   std::vector<std::string> expected = {"KYBD", "KYBD", "COM1:9600,N,8,1", "COM2:"};
   EXPECT_EQ(expected, devices.opened);
+}
+
+TEST_F(ReadRunConfigTest, ARefusedCloseFails) {
+  devices.text = "r,1,base,a,1,b,2,c,3,d,4,e,5\r";
+  devices.fail_close = true;
+  EXPECT_EQ(ErrorKind::kDeviceIoError, ReadFails("KYBD:"));
+  EXPECT_FALSE(reader.IsOpen());
 }
 
 TEST_F(ReadRunConfigTest, DevicesThatCannotBeReadFail) {
