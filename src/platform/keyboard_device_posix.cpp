@@ -128,6 +128,9 @@ void SetKeyboardModes(termios& modes) {
   modes.c_cc[VEOL2] = kCtrlZ;
 #endif
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
 }
 
 }  // namespace
