@@ -16,30 +16,35 @@ class FakeDevices final : public DeviceOpener {
  public:
   class TextStream final : public ReadStream {
    public:
-    explicit TextStream(std::string text) : text_(std::move(text)) {}
+    TextStream(std::string text, bool fail_close)
+        : text_(std::move(text)), fail_close_(fail_close) {}
     std::size_t Read(char* buffer, std::size_t size) override {
       std::size_t n = text_.copy(buffer, size, position_);
       position_ += n;
       return n;
     }
-    void Close() override {}
+    void Close() override {
+      if (fail_close_) Raise(ErrorKind::kDeviceIoError, "close");
+    }
     bool IsDevice() const override { return true; }
 
    private:
     std::string text_;
+    bool fail_close_;
     std::size_t position_ = 0;
   };
 
   std::unique_ptr<ReadStream> OpenKeyboard() override {
     opened.push_back("KYBD");
-    return std::make_unique<TextStream>(text);
+    return std::make_unique<TextStream>(text, fail_close);
   }
   std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) override {
     opened.push_back("COM" + std::to_string(port) + ":" + std::string(settings));
-    return std::make_unique<TextStream>(text);
+    return std::make_unique<TextStream>(text, fail_close);
   }
 
   std::string text;
+  bool fail_close = false;
   std::vector<std::string> opened;
 };
 
@@ -164,6 +169,13 @@ TEST_F(ReadRunConfigTest, KeyboardAndSerialPortsAreRead) {
   EXPECT_EQ(expected, devices.opened);
 }
 
+TEST_F(ReadRunConfigTest, ARefusedCloseFails) {
+  devices.text = "r,1,base,a,1,b,2,c,3,d,4,e,5\r";
+  devices.fail_close = true;
+  EXPECT_EQ(ErrorKind::kDeviceIoError, ReadFails("KYBD:"));
+  EXPECT_FALSE(reader.IsOpen());
+}
+
 TEST_F(ReadRunConfigTest, DevicesThatCannotBeReadFail) {
   for (std::string name : {"SCRN:", "CONS:", "LPT1:", "lpt2:", "LPT3:x"})
     EXPECT_EQ(ErrorKind::kBadFileMode, ReadFails(name)) << name;
@@ -189,10 +201,17 @@ struct TailCase {
 
 TEST(ChooseConfigName, Table) {
   std::vector<TailCase> cases = {
-      {"", "TAVIKO.CFG"},       {"    ", "TAVIKO.CFG"},
-      {"  my.cfg", "MY.CFG"},   {"my.cfg old", "MY.CFG OLD"},
-      {"\tmy.cfg", "\tMY.CFG"}, {"a.cfg  ", "A.CFG  "},
-      {"kybd:", "KYBD:"},       {"c:\\caf\x82.cfg", "C:\\CAF\x82.CFG"},
+      {"", "TAVIKO.CFG"},
+      {"    ", "TAVIKO.CFG"},
+      {"  my.cfg", "MY.CFG"},
+      {"my.cfg old", "MY.CFG OLD"},
+      {"\tmy.cfg", "\tMY.CFG"},
+      {"a.cfg  ", "A.CFG  "},
+      {"kybd:", "KYBD:"},
+      {"c:\\caf\x82.cfg", "C:\\CAF\x82.CFG"},
+      {"a.cfg\rb.cfg", "A.CFG"},
+      {std::string("b.cfg\0c.cfg", 11), "B.CFG"},
+      {"  \r my.cfg", "TAVIKO.CFG"},
   };
   for (const TailCase& c : cases)
     EXPECT_EQ(c.name, ChooseConfigName(c.tail)) << "[" << c.tail << "]";

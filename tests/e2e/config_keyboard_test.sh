@@ -99,4 +99,18 @@ tmux -L "$TMUX_SOCKET" send-keys -t 0 C-d
 if wait_for_end; then pass; else fail "Ctrl-D did not end the data"; fi
 if tmux_screen | grep -qF "$report_line"; then pass; else fail "Ctrl-D: no report"; fi
 
+# Ended by SIGTERM or SIGHUP while it waits for typed lines: the terminal's
+# input modes are as they were before the run.
+for signal in TERM HUP; do
+  tmux_start "$WORK" bash -c 'stty -a >before.txt; "$1" KYBD: & pid=$!; sleep 0.5
+    kill -'"$signal"' $pid; wait $pid; stty -a >after.txt' modes "$TAVIKO"
+  wait_for_end || true
+  if [ -s "$WORK/after.txt" ] && cmp -s "$WORK/before.txt" "$WORK/after.txt"; then
+    pass
+  else
+    fail "$signal: input modes not put back: $(diff "$WORK/before.txt" "$WORK/after.txt" | tr '\n' ' ')"
+  fi
+  rm -f "$WORK/before.txt" "$WORK/after.txt"
+done
+
 finish
