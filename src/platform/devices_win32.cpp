@@ -1,0 +1,239 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/support_win32.h"
+#include "run/run_error.h"
+
+namespace taviko {
+namespace {
+
+constexpr DWORD kLineInput = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+constexpr DWORD kReadChunk = 256;
+
+// The console's cells within its window and its cursor, put back after the
+// echo of a typed line.
+class ScreenSnapshot {
+ public:
+  explicit ScreenSnapshot(HANDLE output) : output_(output) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    region_ = info.srWindow;
+    cursor_ = info.dwCursorPosition;
+    size_ = COORD{static_cast<SHORT>(region_.Right - region_.Left + 1),
+                  static_cast<SHORT>(region_.Bottom - region_.Top + 1)};
+    cells_.resize(static_cast<std::size_t>(size_.X) * static_cast<std::size_t>(size_.Y));
+    SMALL_RECT region = region_;
+    valid_ = ReadConsoleOutputW(output_, cells_.data(), size_, COORD{0, 0}, &region) != 0;
+  }
+  void PutBack() {
+    if (!valid_) return;
+    SMALL_RECT region = region_;
+    WriteConsoleOutputW(output_, cells_.data(), size_, COORD{0, 0}, &region);
+    SetConsoleCursorPosition(output_, cursor_);
+  }
+
+ private:
+  HANDLE output_;
+  SMALL_RECT region_{};
+  COORD cursor_{};
+  COORD size_{};
+  std::vector<CHAR_INFO> cells_;
+  bool valid_ = false;
+};
+
+// The console keyboard in the console's line mode: typed with echo and the
+// console's line editing, Enter delivers a carriage return, Ctrl-Z is
+// delivered as a byte. The echo is taken off the screen once its line has
+// been delivered. The console's input mode is put back at the close.
+class ConsoleKeyboard final : public ReadStream {
+ public:
+  ConsoleKeyboard(UniqueHandle input, UniqueHandle output, DWORD saved_mode)
+      : input_(std::move(input)), output_(std::move(output)), saved_mode_(saved_mode) {}
+  ~ConsoleKeyboard() override {
+    if (input_.valid()) SetConsoleMode(input_.get(), saved_mode_);
+  }
+  ConsoleKeyboard(const ConsoleKeyboard&) = delete;
+  ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (pending_.empty() && !ReadLinePart()) return 0;
+    std::size_t count = std::min(size, pending_.size());
+    pending_.copy(buffer, count);
+    pending_.erase(0, count);
+    return count;
+  }
+  void Close() override {
+    bool mode_ok = SetConsoleMode(input_.get(), saved_mode_) != 0;
+    bool close_ok = input_.Close();
+    output_.Close();
+    if (!mode_ok || !close_ok) Raise(ErrorKind::kDeviceIoError, "close keyboard");
+  }
+  bool IsDevice() const override { return true; }
+
+ private:
+  // False at the end of the input.
+  bool ReadLinePart() {
+    if (!snapshot_) snapshot_ = std::make_unique<ScreenSnapshot>(output_.get());
+    wchar_t chunk[kReadChunk];
+    DWORD got = 0;
+    if (!ReadConsoleW(input_.get(), chunk, kReadChunk, &got, nullptr))
+      Raise(ErrorKind::kDeviceIoError, "read keyboard");
+    if (got == 0) return false;
+    std::wstring text(chunk, got);
+    bool line_end = false;
+    for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;) {
+      text.erase(at + 1, 1);
+      line_end = true;
+    }
+    pending_ += WideToCp437(text);
+    if (line_end || pending_.find('\r') != std::string::npos) {
+      snapshot_->PutBack();
+      snapshot_.reset();
+    }
+    return true;
+  }
+
+  UniqueHandle input_;
+  UniqueHandle output_;
+  DWORD saved_mode_;
+  std::string pending_;
+  std::unique_ptr<ScreenSnapshot> snapshot_;
+};
+
+// A serial port: its previous line settings and time-outs are put back at
+// the close.
+class SerialPort final : public ReadStream {
+ public:
+  SerialPort(UniqueHandle port, const DCB& saved, const COMMTIMEOUTS& saved_timeouts)
+      : port_(std::move(port)), saved_(saved), saved_timeouts_(saved_timeouts) {}
+  ~SerialPort() override { PutBack(); }
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // Waits for at least one byte.
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      DWORD got = 0;
+      auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 16));
+      if (!ReadFile(port_.get(), buffer, wanted, &got, nullptr))
+        Raise(ErrorKind::kDeviceIoError, "read serial port");
+      if (got > 0) return got;
+    }
+  }
+  void Close() override {
+    bool settings_ok = PutBack();
+    if (!port_.Close() || !settings_ok) Raise(ErrorKind::kDeviceIoError, "close serial port");
+  }
+  bool IsDevice() const override { return true; }
+
+ private:
+  bool PutBack() {
+    if (!port_.valid()) return true;
+    DCB saved = saved_;
+    COMMTIMEOUTS timeouts = saved_timeouts_;
+    bool ok = SetCommState(port_.get(), &saved) != 0;
+    return SetCommTimeouts(port_.get(), &timeouts) != 0 && ok;
+  }
+
+  UniqueHandle port_;
+  DCB saved_;
+  COMMTIMEOUTS saved_timeouts_;
+};
+
+BYTE ParityCode(char parity) {
+  switch (parity) {
+    case 'N':
+      return NOPARITY;
+    case 'O':
+      return ODDPARITY;
+    case 'S':
+      return SPACEPARITY;
+    case 'M':
+      return MARKPARITY;
+    default:
+      return EVENPARITY;
+  }
+}
+
+// Raw input, no flow control, modem lines ignored.
+void SetLine(DCB& line, const SerialSettings& settings) {
+  line.BaudRate = static_cast<DWORD>(settings.speed);
+  line.ByteSize = static_cast<BYTE>(settings.data_bits);
+  line.Parity = ParityCode(settings.parity);
+  line.StopBits = settings.stop_bits == 2 ? TWOSTOPBITS : ONESTOPBIT;
+  line.fBinary = TRUE;
+  line.fParity = settings.parity != 'N' ? TRUE : FALSE;
+  line.fOutxCtsFlow = FALSE;
+  line.fOutxDsrFlow = FALSE;
+  line.fDtrControl = DTR_CONTROL_ENABLE;
+  line.fDsrSensitivity = FALSE;
+  line.fOutX = FALSE;
+  line.fInX = FALSE;
+  line.fErrorChar = FALSE;
+  line.fNull = FALSE;
+  line.fRtsControl = RTS_CONTROL_ENABLE;
+  line.fAbortOnError = FALSE;
+}
+
+class HostDevices final : public DeviceOpener {
+ public:
+  std::unique_ptr<ReadStream> OpenKeyboard() override { return OpenTerminalKeyboard(); }
+  std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) override {
+    SerialSettings parsed = ParseSerialSettings(settings);
+    const char* chosen = std::getenv(port == 1 ? "TAVIKO_COM1" : "TAVIKO_COM2");
+    std::string path = chosen != nullptr && *chosen != '\0' ? chosen
+                       : port == 1                          ? "\\\\.\\COM1"
+                                                            : "\\\\.\\COM2";
+    return OpenSerialDevice(path, parsed);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DeviceOpener> OpenHostDevices() { return std::make_unique<HostDevices>(); }
+
+std::unique_ptr<ReadStream> OpenTerminalKeyboard() {
+  UniqueHandle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr));
+  UniqueHandle output(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+  DWORD saved_mode = 0;
+  if (!input.valid() || !GetConsoleMode(input.get(), &saved_mode) ||
+      !SetConsoleMode(input.get(), kLineInput))
+    Raise(ErrorKind::kDeviceUnavailable, "keyboard");
+  return std::make_unique<ConsoleKeyboard>(std::move(input), std::move(output), saved_mode);
+}
+
+// Opened for this program alone: a port another program has open is an
+// access denial.
+std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
+                                             const SerialSettings& settings) {
+  UniqueHandle port(CreateFileW(Utf8ToWide(device_path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!port.valid()) {
+    Raise(GetLastError() == ERROR_ACCESS_DENIED ? ErrorKind::kPathFileAccessError
+                                                : ErrorKind::kDeviceUnavailable,
+          "open " + device_path);
+  }
+  DCB saved{};
+  saved.DCBlength = sizeof(saved);
+  COMMTIMEOUTS saved_timeouts{};
+  if (GetFileType(port.get()) != FILE_TYPE_CHAR || !GetCommState(port.get(), &saved) ||
+      !GetCommTimeouts(port.get(), &saved_timeouts))
+    Raise(ErrorKind::kDeviceUnavailable, "serial port " + device_path);
+  DCB line = saved;
+  SetLine(line, settings);
+  // A read returns what has arrived as soon as one byte is there.
+  COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, MAXDWORD - 1, 0, 0};
+  if (!SetCommState(port.get(), &line) || !SetCommTimeouts(port.get(), &timeouts)) {
+    SetCommState(port.get(), &saved);
+    Raise(ErrorKind::kDeviceUnavailable, "serial port " + device_path);
+  }
+  return std::make_unique<SerialPort>(std::move(port), saved, saved_timeouts);
+}
+
+}  // namespace taviko

@@ -1,0 +1,101 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/process_launcher.h"
+#include "platform/support_win32.h"
+
+namespace taviko {
+namespace {
+
+// The process's own environment strings by their code page 437 form, so
+// that a string the program read from it goes back to the child exactly as
+// it was, also when it held characters the code page lacks.
+std::map<std::string, std::wstring> OwnEnvironment() {
+  std::map<std::string, std::wstring> own;
+  wchar_t* block = GetEnvironmentStringsW();
+  if (block == nullptr) return own;
+  for (const wchar_t* entry = block; *entry != L'\0';) {
+    std::wstring_view text(entry);
+    own.emplace(WideToCp437(text), std::wstring(text));
+    entry += text.size() + 1;
+  }
+  FreeEnvironmentStringsW(block);
+  return own;
+}
+
+// A Unicode environment block: each string ended by a NUL, one more NUL at
+// the end.
+std::wstring EnvironmentBlock(const std::vector<std::string>& environment) {
+  std::map<std::string, std::wstring> own = OwnEnvironment();
+  std::wstring block;
+  for (const std::string& entry : environment) {
+    auto found = own.find(entry);
+    block += found != own.end() ? found->second : Cp437ToWide(entry);
+    block += L'\0';
+  }
+  if (environment.empty()) block += L'\0';
+  block += L'\0';
+  return block;
+}
+
+// An inheritable copy of a standard handle for the child; none when the
+// process has no such handle.
+UniqueHandle InheritableCopy(DWORD which) {
+  HANDLE handle = GetStdHandle(which);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS))
+    return UniqueHandle();
+  return UniqueHandle(copy);
+}
+
+LaunchResult FromStartError(DWORD error) {
+  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY
+             ? LaunchResult::kNoMemory
+             : LaunchResult::kCannotStart;
+}
+
+// CreateProcessW with the program's path (UTF-8) as the application name and
+// a command line of the quoted path, one blank and the argument text (code
+// page 437), so that the text after the program's name is the argument text
+// exactly. The child shares the console and the standard handles and gets
+// the user's break handling.
+class HostLauncher final : public ProcessLauncher {
+ public:
+  LaunchResult Run(const std::string& host_path, const std::string& argument_text,
+                   const std::vector<std::string>& environment) override {
+    if (host_path.empty() ||
+        host_path.find_first_of(std::string_view("\"\0", 2)) != std::string::npos ||
+        argument_text.find('\0') != std::string::npos)
+      return LaunchResult::kCannotStart;
+    std::wstring program = Utf8ToWide(host_path);
+    std::wstring command_line = L"\"" + program + L"\" " + Cp437ToWide(argument_text);
+    std::wstring block = EnvironmentBlock(environment);
+
+    UniqueHandle input = InheritableCopy(STD_INPUT_HANDLE);
+    UniqueHandle output = InheritableCopy(STD_OUTPUT_HANDLE);
+    UniqueHandle error = InheritableCopy(STD_ERROR_HANDLE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.valid() ? input.get() : nullptr;
+    startup.hStdOutput = output.valid() ? output.get() : nullptr;
+    startup.hStdError = error.valid() ? error.get() : nullptr;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &process))
+      return FromStartError(GetLastError());
+    UniqueHandle process_handle(process.hProcess);
+    UniqueHandle thread_handle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    return LaunchResult::kRan;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ProcessLauncher> OpenHostLauncher() { return std::make_unique<HostLauncher>(); }
+
+}  // namespace taviko
