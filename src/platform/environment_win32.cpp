@@ -3,15 +3,16 @@
 
 namespace taviko {
 
-// In code page 437, as the program's texts are; a character the code page
-// lacks becomes "?". The launcher hands such strings on as they were.
+// In code page 437, as the program's texts are, names in upper case; a
+// character the code page lacks becomes "?". The launcher hands such strings
+// on as they were.
 std::vector<std::string> EnvironmentStrings() {
   std::vector<std::string> strings;
   wchar_t* block = GetEnvironmentStringsW();
   if (block == nullptr) return strings;
   for (const wchar_t* entry = block; *entry != L'\0';) {
     std::wstring_view text(entry);
-    strings.push_back(WideToCp437(text));
+    strings.push_back(ProgramEnvironmentString(text));
     entry += text.size() + 1;
   }
   FreeEnvironmentStringsW(block);

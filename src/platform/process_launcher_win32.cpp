@@ -8,7 +8,7 @@
 namespace taviko {
 namespace {
 
-// The process's own environment strings by their code page 437 form, so
+// The process's own environment strings by the form the program sees, so
 // that a string the program read from it goes back to the child exactly as
 // it was, also when it held characters the code page lacks.
 std::map<std::string, std::wstring> OwnEnvironment() {
@@ -17,7 +17,7 @@ std::map<std::string, std::wstring> OwnEnvironment() {
   if (block == nullptr) return own;
   for (const wchar_t* entry = block; *entry != L'\0';) {
     std::wstring_view text(entry);
-    own.emplace(WideToCp437(text), std::wstring(text));
+    own.emplace(ProgramEnvironmentString(text), std::wstring(text));
     entry += text.size() + 1;
   }
   FreeEnvironmentStringsW(block);

@@ -54,6 +54,16 @@ std::string WideToUtf8(std::wstring_view wide) {
   return utf8;
 }
 
+std::string ProgramEnvironmentString(std::wstring_view entry) {
+  std::string text = WideToCp437(entry);
+  std::size_t name_end = text.find('=', 1);
+  if (name_end == std::string::npos) name_end = text.size();
+  for (std::size_t i = 0; i < name_end; ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
+  return text;
+}
+
 std::wstring CommandTailOf(std::wstring_view command_line) {
   std::size_t end = 0;
   if (!command_line.empty() && command_line[0] == L'"') {

@@ -24,6 +24,10 @@ std::string WideToCp437(std::wstring_view wide, char replacement = '?', bool* co
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 
+// An environment string as the program sees it: in code page 437, its name
+// in upper case as DOS keeps names ("ComSpec=..." is "COMSPEC=...").
+std::string ProgramEnvironmentString(std::wstring_view entry);
+
 // The text after the program's name on a command line: the name ends at its
 // closing quote when it starts with one, else at the first blank or tab;
 // the blanks and tabs after it are skipped and the rest is kept as typed.
