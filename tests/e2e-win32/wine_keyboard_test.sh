@@ -2,16 +2,7 @@
 # taviko.exe under wine with KYBD: as its configuration, typed into the
 # Windows console on a real terminal (tmux): Ctrl+C does nothing, Enter ends
 # a record, the echo is taken off the screen again, the rotation runs.
-TAVIKO_COMMAND=${TAVIKO_COMMAND:-none}
-source "$(dirname "$0")/../e2e/lib.sh"
-: "${WINE:?the path of wine}"
-
-export WINEDEBUG=-all
-if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX="$WORK/wine"
-  timeout 120 "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
-  trap 'timeout 20 wineserver -k >/dev/null 2>&1 || true; cleanup' EXIT
-fi
+source "$(dirname "$0")/wine_lib.sh"
 
 # wait_for_screen TEXT: true once the pane shows TEXT (30 s at most).
 wait_for_screen() {

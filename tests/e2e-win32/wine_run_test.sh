@@ -2,16 +2,7 @@
 # taviko.exe under wine: the byte stream with standard output redirected
 # (a missing configuration, a rotation through wine's cmd.exe) and the
 # screen of the Windows console on an 80x25 terminal.
-TAVIKO_COMMAND=${TAVIKO_COMMAND:-none}
-source "$(dirname "$0")/../e2e/lib.sh"
-: "${WINE:?the path of wine}"
-
-export WINEDEBUG=-all
-if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX="$WORK/wine"
-  timeout 120 "$WINE" wineboot -i </dev/null >/dev/null 2>&1 || true
-  trap 'timeout 20 wineserver -k >/dev/null 2>&1 || true; cleanup' EXIT
-fi
+source "$(dirname "$0")/wine_lib.sh"
 # wine: the program under wine, never waiting on a terminal that is not there.
 wine() { timeout 60 "$WINE" "$TAVIKO" "$@"; }
 
