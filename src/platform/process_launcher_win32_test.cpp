@@ -12,7 +12,7 @@ std::string RecorderPath() {
   wchar_t own[MAX_PATH + 1] = {};
   DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH + 1);
   std::wstring path(own, length);
-  return WideToUtf8(path.substr(0, path.find_last_of(L'\\') + 1) + L"taviko_record_tail.exe");
+  return WideToUtf8(path.substr(0, path.find_last_of(L'\\') + 1) + L"taviko_stand_in.exe");
 }
 
 class HostLauncherTest : public ::testing::Test {
