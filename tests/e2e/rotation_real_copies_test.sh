@@ -48,12 +48,26 @@ check_rotated() {
 logo2.ans logo2.gif logo2.txt logo3.ans logo3.gif logo3.txt" "$(cd "$dir" && LC_ALL=C ls -A | xargs)"
 }
 
+# check_chosen DIR TEXT: each live file in use is byte for byte the variant
+# that its message in TEXT names, and all three messages are there.
+check_chosen() {
+  local dir=$1 found=0 n ext
+  while read -r n ext; do
+    found=$((found + 1))
+    ext=$(printf '%s' "$ext" | tr 'A-Z' 'a-z')
+    check_file_eq "logo.$ext is the chosen logo$n.$ext" "$dir/logo$n.$ext" "$dir/logo.$ext"
+  done < <(printf '%s' "$2" | grep -o '(LOGO[0-9]*\.[A-Z]* copied to LOGO\.[A-Z]*)' |
+    sed 's/^(LOGO\([0-9]*\)\.\([A-Z]*\) .*/\1 \2/')
+  check_eq "messages that name a chosen variant" 3 "$found"
+}
+
 # Stream mode.
 setup "$WORK/stream"
 status=0
 (cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
 check_eq "stream: exit status" 0 "$status"
 check_rotated "$WORK/stream"
+check_chosen "$WORK/stream" "$(tr -d '\r\n' <"$WORK/out.bin")"
 check_eq "stream: output then message, in slot order" \
   "(LOGOn.GIF copied to LOGO.GIF) (LOGOn.TXT copied to LOGO.TXT) (LOGOn.ANS copied to LOGO.ANS)" \
   "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '        1 file(s) copied(LOGO[^)]*)' |
@@ -61,9 +75,10 @@ check_eq "stream: output then message, in slot order" \
 
 # Two runs in a row rotate again from what the first left.
 status=0
-(cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >/dev/null </dev/null) || status=$?
+(cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
 check_eq "second run: exit status" 0 "$status"
 check_rotated "$WORK/stream"
+check_chosen "$WORK/stream" "$(tr -d '\r\n' <"$WORK/out.bin")"
 
 # The extension * and the empty extension: the interpreter gets LOGO1.*
 # and LOGO1. as written, a template target and a name without extension.
@@ -95,6 +110,7 @@ setup "$WORK/screen"
 tmux_run "$WORK/screen" env COMSPEC="$TAVIKO_COMMAND" "$TAVIKO"
 check_eq "screen: exit status" 0 "$(tmux_status)"
 check_rotated "$WORK/screen"
+check_chosen "$WORK/screen" "$(tmux_screen | sed -n '15,19p')"
 row() { tmux_row "$1" | sed 's/LOGO[0-9]/LOGOn/'; }
 check_eq "row 15" "        1 file(s) copied   (LOGOn.GIF copied to LOGO.GIF)" "$(row 15)"
 check_eq "row 16" "        1 file(s) copied   (LOGOn.TXT copied to LOGO.TXT)" "$(row 16)"
