@@ -148,8 +148,10 @@ class Copier {
     // "NAME." is the DOS way to write a name without an extension.
     if (target_name.ends_with('.')) target_name.pop_back();
     FileEntry existing = files_.Look(JoinPath(target.directory, target_name));
+    // DOS creates no file over a hidden one, so a dot file is never
+    // written over through its alias.
     if (existing.kind == FileEntry::Kind::kDirectory || existing.kind == FileEntry::Kind::kOther ||
-        existing.read_only) {
+        existing.read_only || existing.hidden) {
       Line(AccessDeniedMessage(target_name));
       return false;
     }

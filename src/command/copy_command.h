@@ -14,7 +14,7 @@ namespace taviko {
 //    separator), a wildcard template ("*.BAK") or left out (the current
 //    directory); several sources onto one file are joined into it;
 //  - an existing target is replaced under its host name, a new one gets
-//    the host name of NewHostName; a read-only target is refused;
+//    the host name of NewHostName; a read-only or hidden target is refused;
 //  - COPY never prompts: /Y and /-Y are accepted and change nothing.
 // It stops at the first failure. Appends its messages, each ended by CR
 // LF, to `output`, the count line last, and returns whether every file was

@@ -16,6 +16,7 @@ struct FileEntry {
   std::string host_name;  // its last component on the host
   std::string identity;   // equal for two paths that reach the same file
   bool read_only = false;
+  bool hidden = false;  // its host name starts with a dot
 };
 
 enum class WriteOutcome {

@@ -34,6 +34,7 @@ class HostCopyFiles final : public CopyFiles {
     struct stat status {};
     if (!host_path || stat(host_path->c_str(), &status) != 0) return entry;
     entry.host_name = HostLastComponent(*host_path);
+    entry.hidden = entry.host_name.front() == '.';
     entry.identity = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     if (S_ISDIR(status.st_mode)) {
       entry.kind = FileEntry::Kind::kDirectory;

@@ -95,6 +95,7 @@ FileEntry MemoryCopyFiles::Look(const std::string& full_path) {
   entry.host_name = it->second.host_name;
   entry.identity = key;
   entry.read_only = it->second.read_only;
+  entry.hidden = !entry.host_name.empty() && entry.host_name.front() == '.';
   return entry;
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/dos_names.h"
+
 namespace taviko {
 namespace {
 
@@ -80,7 +82,7 @@ std::string NewHostName(std::string_view dos_name, std::string_view written,
   auto [donor_name, donor_extension] = SplitAtLastDot(donor);
   std::string result = CasePart(name, donor_name, last_letter);
   if (!extension.empty()) result += "." + CasePart(extension, donor_extension, last_letter);
-  return result;
+  return Cp437ToHostName(result);
 }
 
 }  // namespace taviko

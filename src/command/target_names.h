@@ -12,10 +12,10 @@ namespace taviko {
 // as having ".*" after it.
 std::string ApplyNameTemplate(std::string_view pattern, std::string_view dos_name);
 
-// The host name for a new file whose DOS name is `dos_name` (an upper-case
-// 8.3 name). DOS users write names in upper case out of habit, so the case
-// of an all-upper-case written name carries no meaning, while one with a
-// lower-case letter was chosen:
+// The host name (UTF-8, as the DOS view reads host names) for a new file
+// whose DOS name is `dos_name` (an upper-case 8.3 name in code page 437). DOS users write names in
+// upper case out of habit, so the case of an all-upper-case written name carries no meaning, while
+// one with a lower-case letter was chosen:
 //  - `written` (the last component as the user wrote it) holds a lower-case
 //    letter: the letters take the case of `written`;
 //  - otherwise they take the case of `source_host_name`, the host name of

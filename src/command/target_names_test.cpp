@@ -40,6 +40,9 @@ TEST(NewHostNameTest, UpperCaseWritingTakesTheSourcesCaseOtherwiseTheWrittenOne)
       {"DOCUME~1.TXT", "DOCUME~1.TXT", "Documents.txt", "Docume~1.txt"},
       {"12.345", "12.345", "678.9", "12.345"},
       {"LONGER.GIF", "LONGER.GIF", "ab.gif", "longer.gif"},
+      // Code page 437 letters become the host's UTF-8 characters.
+      {"CAF\x90.GIF", "CAF\x90.GIF", "logo1.gif", "caf\xC3\x89.gif"},
+      {"\x84.TXT", "\x84.txt", "a.txt", "\xC3\xA4.txt"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NewHostName(c.dos_name, c.written, c.source_host), c.host)

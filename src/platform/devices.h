@@ -41,19 +41,23 @@ struct SerialSettings {
 SerialSettings ParseSerialSettings(std::string_view text);
 
 // Opens the controlling terminal as the keyboard: lines are typed with echo
-// and the terminal's line editing, Enter (and Ctrl-J) deliver a carriage
-// return, Ctrl-Z is delivered at once as a byte (and does not suspend the
-// program), and Ctrl-D at the start of a line ends the data as the end of a
-// file would. The terminal's modes are put back when the stream is closed or
-// destroyed. Raises kDeviceUnavailable when there is no controlling terminal
-// or its modes cannot be set; a refused read raises kDeviceIoError.
+// and the terminal's line editing; Enter delivers a carriage return, Ctrl-J
+// a line feed, Ctrl-Z is delivered at once as a byte (and does not suspend
+// the program), and Ctrl-D at the start of a line ends the data as the end
+// of a file would. The echo starts at the cursor's place and is erased once
+// its line has been delivered, leaving the screen as it was; the cursor's
+// visibility is not touched. The terminal's modes are put back
+// when the stream is closed or destroyed. Raises kDeviceUnavailable when
+// there is no controlling terminal or its modes cannot be set; a refused
+// read raises kDeviceIoError.
 std::unique_ptr<ReadStream> OpenTerminalKeyboard();
 
 // Opens a serial device for reading with the given settings: raw input, no
 // flow control, modem lines ignored, an exclusive advisory lock (flock) held
 // while open; the device's previous settings are put back at the close.
 // Raises kDeviceUnavailable when it cannot be opened, is not a terminal
-// device or refuses a setting (a speed it does not know included);
+// device, refuses the settings or does not take the speed (checked after
+// setting; framing is not, as pseudo-terminals report their own);
 // kPathFileAccessError when another program holds the lock. A refused read
 // raises kDeviceIoError.
 std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,

@@ -188,6 +188,34 @@ TEST(TerminalDisplayTest, ChildThatResizesTheTerminalChangesTheMode) {
   EXPECT_NE(run.output.find("\x1B[1;39r"), std::string::npos) << "region of the new size";
 }
 
+TEST(TerminalDisplayTest, BackgroundJobNeverAsksWhereTheCursorIs) {
+  PtyRun run = RunOnPty(
+      [] {
+        pid_t job = fork();
+        if (job == 0) {
+          setpgid(0, 0);  // a job of the terminal that is not in the foreground
+          int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
+          _exit(QueryCursorPosition(tty, 300) ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(job, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+          kill(job, SIGKILL);
+          waitpid(job, &status, 0);
+          std::printf("[stopped]");
+        } else {
+          std::printf("[exit %d]", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        std::fflush(stdout);
+      },
+      [](int master, const std::string& output) {
+        if (output.ends_with("\x1B[6n")) (void)!write(master, "\x1B[3;4R", 6);
+      });
+  EXPECT_NE(run.output.find("[exit 0]"), std::string::npos) << testing::PrintToString(run.output);
+  EXPECT_EQ(run.output.find("\x1B[6n"), std::string::npos)
+      << "the answer would reach the foreground";
+}
+
 TEST(CursorReportTest, FindsThePositionAmongOtherBytes) {
   struct Case {
     std::string answer;

@@ -48,7 +48,9 @@ class DosView {
   // directory. The current drive is the one whose root holds the working
   // directory (the deepest root if several do), its current directory the
   // working directory in DOS form; C: at its root when no drive holds it.
-  // Letters whose host directory does not exist are not drives.
+  // A working directory that does not exist, or that the view cannot see,
+  // leaves the current drive without a current directory. Letters whose
+  // host directory does not exist are not drives.
   static DosView FromSetting(std::optional<std::string_view> drive_setting,
                              const std::string& working_directory);
 
@@ -56,7 +58,7 @@ class DosView {
   bool DriveExists(char letter) const;
   // The current directory of a drive in DOS form without drive and leading
   // backslash ("HOME\USER\DOCUME~1"; "" at the root). nullopt when the drive
-  // does not exist.
+  // does not exist or the current directory cannot be had.
   std::optional<std::string> CurrentDirectory(char letter) const;
   // The host path of the existing file or directory that a DOS path names;
   // nullopt when any component does not exist.
@@ -87,7 +89,8 @@ class DosView {
 
   std::vector<Drive> drives_;
   char current_drive_ = 'C';
-  std::string current_directory_;  // DOS form
+  // DOS form; nullopt when the working directory cannot be had or seen.
+  std::optional<std::string> current_directory_ = "";
 };
 
 }  // namespace taviko

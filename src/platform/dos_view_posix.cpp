@@ -127,20 +127,26 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
     if (std::optional<std::string> root = RealDirectory(host_directory))
       view.drives_.push_back({letter, *root});
   }
-  std::string working = RealDirectory(working_directory).value_or(working_directory);
+  std::optional<std::string> working = RealDirectory(working_directory);
+  if (!working) {
+    // A working directory that is gone or cannot be had: relative names
+    // must not fall back on the drive's root.
+    view.current_directory_ = std::nullopt;
+    return view;
+  }
   // The deepest root that holds the working directory.
   const Drive* holder = nullptr;
   std::size_t depth = 0;
   for (const Drive& drive : view.drives_) {
     bool deeper = !holder || drive.host_root.size() > depth;
-    if (deeper && HoldsPath(drive.host_root, working)) {
+    if (deeper && HoldsPath(drive.host_root, *working)) {
       holder = &drive;
       depth = drive.host_root.size();
     }
   }
   if (holder) {
     view.current_drive_ = holder->letter;
-    view.current_directory_ = DosFormBelow(holder->host_root, working).value_or("");
+    view.current_directory_ = DosFormBelow(holder->host_root, *working);
   }
   return view;
 }
@@ -156,7 +162,8 @@ bool DosView::DriveExists(char letter) const { return DriveOf(letter) != nullptr
 
 std::optional<std::string> DosView::CurrentDirectory(char letter) const {
   if (!DriveOf(letter)) return std::nullopt;
-  return FoldNameByte(letter) == current_drive_ ? current_directory_ : "";
+  if (FoldNameByte(letter) != current_drive_) return "";
+  return current_directory_;
 }
 
 std::optional<DosView::Resolved> DosView::ResolveParent(std::string_view path) const {
@@ -169,8 +176,10 @@ std::optional<DosView::Resolved> DosView::ResolveParent(std::string_view path) c
   const Drive* drive = DriveOf(letter);
   if (!drive) return std::nullopt;
   std::vector<std::string_view> components;
-  if ((path.empty() || !IsSeparator(path.front())) && letter == current_drive_)
-    components = SplitComponents(current_directory_, IsSeparator);
+  if ((path.empty() || !IsSeparator(path.front())) && letter == current_drive_) {
+    if (!current_directory_) return std::nullopt;
+    components = SplitComponents(*current_directory_, IsSeparator);
+  }
   for (std::string_view part : SplitComponents(path, IsSeparator)) {
     if (part == ".") continue;
     if (part == "..") {

@@ -64,6 +64,20 @@ TEST(DosViewTest, TheWorkingDirectoryIsGivenInItsShortForms) {
   EXPECT_EQ(view.HostPath("..\\ARTWOR~1\\LOGO.GIF"), tree.Path("My Documents/Art Work/logo.gif"));
 }
 
+TEST(DosViewTest, AWorkingDirectoryThatCannotBeFoundIsNoCurrentDirectory) {
+  TempTree tree;
+  tree.File("a.txt");
+  // A working directory that was removed, or cannot be reached through the
+  // DOS view: relative names reach nothing rather than the drive's root.
+  DosView view = ViewOf(tree, tree.Path("gone"));
+  EXPECT_EQ(view.CurrentDrive(), 'C');
+  EXPECT_EQ(view.CurrentDirectory('C'), std::nullopt);
+  EXPECT_EQ(view.HostPath("A.TXT"), std::nullopt);
+  EXPECT_EQ(view.HostPath("C:A.TXT"), std::nullopt);
+  EXPECT_EQ(view.HostPath("C:\\A.TXT"), tree.Path("a.txt"));
+  EXPECT_EQ(view.HostPath("\\A.TXT"), tree.Path("a.txt"));
+}
+
 TEST(DosViewTest, DrivesComeFromTheSetting) {
   TempTree tree;
   tree.Directory("bbs/sub");

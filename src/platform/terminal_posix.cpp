@@ -1,5 +1,6 @@
 #include "platform/terminal_posix.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -24,6 +25,11 @@ struct SignalState {
   volatile sig_atomic_t raw_active = 0;
   int raw_fd = -1;
   struct termios raw_saved {};
+  // The controlling terminal's modes when the guard was made: whatever
+  // changed them since (a device read from the keyboard) is undone.
+  volatile sig_atomic_t modes_active = 0;
+  int modes_fd = -1;
+  struct termios modes_saved {};
   struct sigaction previous_term {};
   struct sigaction previous_hangup {};
 };
@@ -33,6 +39,10 @@ SignalState signal_state;
 void RestoreOnSignal(int signal_number) {
   int saved_errno = errno;
   if (signal_state.raw_active) tcsetattr(signal_state.raw_fd, TCSANOW, &signal_state.raw_saved);
+  // Only from the foreground: a background job has changed nothing, and
+  // would be stopped for trying.
+  if (signal_state.modes_active && tcgetpgrp(signal_state.modes_fd) == getpgrp())
+    tcsetattr(signal_state.modes_fd, TCSANOW, &signal_state.modes_saved);
   if (signal_state.guard_active) {
     std::size_t sent = 0;
     while (sent < signal_state.sequence_length) {
@@ -89,6 +99,13 @@ TerminalSignalGuard::TerminalSignalGuard(int fd, std::string_view restore_sequen
   signal_state.sequence_length = length;
   signal_state.output_fd = fd;
   signal_state.guard_active = 1;
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0 && tcgetattr(tty, &signal_state.modes_saved) == 0) {
+    signal_state.modes_fd = tty;
+    signal_state.modes_active = 1;
+  } else if (tty >= 0) {
+    close(tty);
+  }
   struct sigaction action {};
   action.sa_handler = RestoreOnSignal;
   sigemptyset(&action.sa_mask);
@@ -102,6 +119,11 @@ TerminalSignalGuard::~TerminalSignalGuard() {
   sigaction(SIGTERM, &signal_state.previous_term, nullptr);
   sigaction(SIGHUP, &signal_state.previous_hangup, nullptr);
   signal_state.guard_active = 0;
+  if (signal_state.modes_active) {
+    signal_state.modes_active = 0;
+    close(signal_state.modes_fd);
+    signal_state.modes_fd = -1;
+  }
 }
 
 std::optional<CellPosition> ParseCursorReport(std::string_view answer) {
@@ -128,6 +150,9 @@ std::optional<CellPosition> ParseCursorReport(std::string_view answer) {
 
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
   if (tty_fd < 0) return std::nullopt;
+  // A background job would be stopped for changing the terminal's modes,
+  // and the answer would go to the job in the foreground.
+  if (tcgetpgrp(tty_fd) != getpgrp()) return std::nullopt;
   RawInput raw(tty_fd, 0, true);
   if (!raw.active()) return std::nullopt;
   tcflush(tty_fd, TCIFLUSH);  // a late answer to an earlier question

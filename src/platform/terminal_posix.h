@@ -30,9 +30,10 @@ class RawInput {
 };
 
 // While one exists, SIGTERM and SIGHUP first write `restore_sequence` to
-// `fd` (and put back the input mode of a live RawInput), then end the
-// process by the signal as before. The previous handling comes back when it
-// is destroyed. Only one may exist at a time.
+// `fd`, put back the input mode of a live RawInput and, when the process is
+// in the foreground, the controlling terminal's modes as they were when the
+// guard was made; then they end the process by the signal as before. The previous handling comes
+// back when it is destroyed. Only one may exist at a time.
 class TerminalSignalGuard {
  public:
   TerminalSignalGuard(int fd, std::string_view restore_sequence);
@@ -46,7 +47,9 @@ class TerminalSignalGuard {
 std::optional<CellPosition> ParseCursorReport(std::string_view answer);
 
 // Asks the terminal on `tty_fd` where its cursor is (ESC [ 6n) and waits up
-// to `timeout_ms` for the answer. Nothing when it does not answer in time.
+// to `timeout_ms` for the answer. Nothing when it does not answer in time,
+// and nothing without asking when the process is not in the terminal's
+// foreground process group (a background job).
 // Keys typed before or meanwhile are consumed.
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms);
 

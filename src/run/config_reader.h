@@ -10,7 +10,8 @@ namespace taviko {
 
 inline constexpr std::string_view kDefaultConfigName = "TAVIKO.CFG";
 
-// The configuration name from the command tail: leading blanks dropped (a
+// The configuration name from the command tail: the tail up to its first
+// carriage return or NUL, if any; leading blanks dropped (a
 // leading tab stays), a-z raised to A-Z, every other byte kept;
 // kDefaultConfigName when nothing is left. Never fails.
 std::string ChooseConfigName(std::string_view command_tail);

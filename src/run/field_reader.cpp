@@ -1,5 +1,6 @@
 #include "run/field_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -34,9 +35,9 @@ ConfigSource ClassifyConfigName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return ConfigSource::kFile;
   std::string word;
   for (char c : name.substr(0, 4)) word += Upper(c);
-  for (const DeviceWord& device : kDeviceWords)
-    if (device.word == word) return device.source;
-  return ConfigSource::kFile;
+  auto device = std::find_if(kDeviceWords.begin(), kDeviceWords.end(),
+                             [&](const DeviceWord& d) { return d.word == word; });
+  return device == kDeviceWords.end() ? ConfigSource::kFile : device->source;
 }
 
 FieldReader::FieldReader(FileSystem& file_system, DeviceOpener& devices)

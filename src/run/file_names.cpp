@@ -87,8 +87,12 @@ NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system)
 
   std::string path;
   std::string rest;
+  // A name that starts with two separators keeps them: the empty component
+  // between them belongs to its root, which no ".." may climb above.
+  std::size_t root_components = 0;
   if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
     rest = std::string(name);
+    root_components = 1;
   } else {
     char drive = file_system.CurrentDrive();
     if (name.size() >= 2 && name[1] == ':') {
@@ -109,7 +113,7 @@ NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system)
     std::string_view raw = std::string_view(rest).substr(start, end - start);
     char separator = end < rest.size() ? rest[end] : 0;
     if (raw == "..") {
-      if (components.empty()) BadName(original);
+      if (components.size() <= root_components) BadName(original);
       components.pop_back();
     } else if (raw != ".") {
       components.push_back(MakeComponent(raw, separator, original));

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"C:", "C:\\GAMES\\"},
         // Two separators at the start: no drive, no directory.
         NameCase{"\\\\SERVER\\SHARE\\x.cfg", "\\\\SERVER\\SHARE\\X.CFG"},
-        NameCase{"//server/a.b", "//SERVER/A.B"},
+        NameCase{"//server/a.b", "//SERVER/A.B"}, NameCase{"\\\\SERVER\\..\\X", "\\\\X"},
+        // ".." never climbs out of the two-separator root onto a drive.
+        NameCase{"\\\\..\\X.CFG", nullptr}, NameCase{"//../X.CFG", nullptr},
         // Separators stay as written, doubled ones too.
         NameCase{"ART/LOGO.GIF", "C:\\GAMES\\ART/LOGO.GIF"},
         NameCase{"C:\\ART\\\\LOGO.GIF", "C:\\ART\\\\LOGO.GIF"}, NameCase{"C:\\ART\\", "C:\\ART\\"},

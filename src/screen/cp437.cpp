@@ -1,5 +1,6 @@
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace taviko {
@@ -44,8 +45,9 @@ char32_t Cp437Glyph(unsigned char byte) {
   return kHighGlyphs[byte - 0x80];
 }
 
-void AppendGlyphUtf8(std::string& out, unsigned char byte) {
-  char32_t code = Cp437Glyph(byte);
+void AppendGlyphUtf8(std::string& out, unsigned char byte) { AppendUtf8(out, Cp437Glyph(byte)); }
+
+void AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
@@ -56,6 +58,12 @@ void AppendGlyphUtf8(std::string& out, unsigned char byte) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+std::optional<unsigned char> Cp437HighByte(char32_t code) {
+  auto it = std::find(kHighGlyphs.begin(), kHighGlyphs.end(), code);
+  if (code < 0x80 || it == kHighGlyphs.end()) return std::nullopt;
+  return static_cast<unsigned char>(0x80 + (it - kHighGlyphs.begin()));
 }
 
 }  // namespace taviko

@@ -70,6 +70,10 @@ printf 'locked' >locked.gif
 chmod a-w locked.gif
 expect "read-only target" 1 "Access denied - LOCKED.GIF^M"$'\n'"$none" "COPY LOGO1.GIF LOCKED.GIF"
 check_eq "read-only target unchanged" "locked" "$(cat locked.gif)"
+printf 'dot file' >.profile
+expect "hidden target" 1 "Access denied - PROFIL~1^M"$'\n'"$none" "COPY LOGO1.GIF PROFIL~1"
+check_eq "hidden target unchanged" "dot file" "$(cat .profile)"
+rm .profile
 expect "missing directory" 1 "Path not found - NOPE\\X.GIF^M"$'\n'"$none" "COPY LOGO1.GIF NOPE\\X.GIF"
 expect "unknown switch" 1 "Invalid switch - /Z^M" "COPY LOGO1.GIF X.GIF /Z"
 expect "other command" 1 "Bad command or file name^M" "DEL LOGO1.GIF"

@@ -17,8 +17,14 @@ wait_for_modes() {
 
 mkdir "$WORK/dir"
 
+# pane_modes: the input modes of the pane's terminal, as stty gives them.
+pane_modes() {
+  stty -g -F "$(tmux -L "$TMUX_SOCKET" display-message -p -t 0 '#{pane_tty}')"
+}
+
 for signal in TERM HUP; do
-  tmux_start "$WORK/dir" "$TAVIKO" KYBD:
+  tmux_start "$WORK/dir" bash -c 'stty -g >"$1"; shift; exec "$@"' modes \
+    "$WORK/modes-before" "$TAVIKO" KYBD:
   pid=$(tmux_pid)
   if wait_for_modes "0 0 0 23"; then pass; else fail "$signal: modes while running: $(tmux_modes)"; fi
   check_eq "$signal: the frame is shown while it waits" "1" \
@@ -32,6 +38,7 @@ for signal in TERM HUP; do
   tmux_wait
   check_eq "$signal: ended by the signal" "$((128 + $(kill -l "$signal")))" "$(tmux_status)"
   check_eq "$signal: terminal modes restored" "1 1 0 24" "$(tmux_modes)"
+  check_eq "$signal: input modes restored" "$(cat "$WORK/modes-before")" "$(pane_modes)"
   check_eq "$signal: the screen keeps the frame" "1" "$(tmux_row 2 | grep -c 'TAVIKO v2.1')"
 done
 

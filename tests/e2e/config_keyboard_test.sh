@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# KYBD: as the configuration, typed into a real terminal (tmux): the typed
+# lines are echoed, Enter ends a record, Ctrl-Z ends the data at once.
+source "$(dirname "$0")/lib.sh"
+
+cd "$WORK"
+cat >"$WORK/interpreter.sh" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$*" >>"$INTERPRETER_LOG"
+EOF
+chmod +x "$WORK/interpreter.sh"
+
+runs=0
+
+# tmux_start DIR COMMAND...: as tmux_run, without waiting for the end.
+tmux_start() {
+  local dir=$1
+  shift
+  rm -f "$WORK/tmux-status"
+  # A fresh server each time: a new session on a server that is still
+  # shutting down can fail.
+  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
+  runs=$((runs + 1))
+  TMUX_SOCKET="taviko-e2e-$$-$runs"
+  printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
+  {
+    printf 'cd %q\n' "$dir"
+    printf '%q ' "$@"
+    printf '\necho $? > %q\nexec sleep 600\n' "$WORK/tmux-status"
+  } >"$WORK/tmux-command.sh"
+  LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
+    "bash --norc --noprofile $WORK/tmux-command.sh"
+}
+
+# wait_for_screen TEXT [TRIES]: true once the pane shows TEXT (TRIES times
+# 50 ms, 20 s unless told).
+wait_for_screen() {
+  local i
+  for i in $(seq 1 "${2:-400}"); do
+    tmux_screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_for_end: true once the command has ended (20 s at most).
+wait_for_end() {
+  local i
+  for i in $(seq 1 400); do
+    [ -s "$WORK/tmux-status" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# start_keyboard_run: the executable with the tail KYBD:, once it is waiting
+# (the status frame is drawn before the read; a display that shows it only
+# at the end is given two seconds).
+start_keyboard_run() {
+  rm -f "$WORK/interpreter.log"
+  tmux_start "$WORK" env COMSPEC="$WORK/interpreter.sh" INTERPRETER_LOG="$WORK/interpreter.log" \
+    "$TAVIKO" KYBD:
+  wait_for_screen "Ext" 40 || true
+  sleep 0.3
+}
+
+type_line() {
+  tmux -L "$TMUX_SOCKET" send-keys -t 0 -l "$1"
+  tmux -L "$TMUX_SOCKET" send-keys -t 0 Enter
+}
+
+report_line="Error accessing Specified file 'KYBD:' Please check"
+
+# Thirteen records typed line by line.
+start_keyboard_run
+tmux -L "$TMUX_SOCKET" send-keys -t 0 -l "Typed"
+if wait_for_screen "Typed"; then pass; else fail "typed text is not echoed"; fi
+tmux -L "$TMUX_SOCKET" send-keys -t 0 Enter
+for line in 1 LOGO ANS,1 N/A,2 N/A,3 N/A,4 N/A,5; do type_line "$line"; done
+if wait_for_end; then pass; else fail "the run did not end after thirteen records"; fi
+check_eq "typed configuration: exit status" 0 "$(tmux_status)"
+if tmux_screen | grep -qF "$report_line"; then fail "typed configuration: report shown"; else pass; fi
+copy_line=$(cat "$WORK/interpreter.log" 2>/dev/null || true)
+if [[ "$copy_line" == "/C COPY LOGO1.ANS"* ]]; then pass; else fail "copy line [$copy_line]"; fi
+
+# Ctrl-Z ends the data as soon as it is typed; the program is not suspended.
+start_keyboard_run
+type_line "Typed"
+type_line "1"
+tmux -L "$TMUX_SOCKET" send-keys -t 0 C-z
+if wait_for_end; then pass; else fail "Ctrl-Z did not end the data"; fi
+check_eq "Ctrl-Z: exit status" 0 "$(tmux_status)"
+if tmux_screen | grep -qF "$report_line"; then pass; else fail "Ctrl-Z: no report"; fi
+
+# Ctrl-D at the start of a line ends the data as the end of a file does.
+start_keyboard_run
+type_line "Typed"
+tmux -L "$TMUX_SOCKET" send-keys -t 0 C-d
+if wait_for_end; then pass; else fail "Ctrl-D did not end the data"; fi
+if tmux_screen | grep -qF "$report_line"; then pass; else fail "Ctrl-D: no report"; fi
+
+# Ended by SIGTERM or SIGHUP while it waits for typed lines: the terminal's
+# input modes are as they were before the run.
+for signal in TERM HUP; do
+  tmux_start "$WORK" bash -c 'stty -a >before.txt; "$1" KYBD: & pid=$!; sleep 0.5
+    kill -'"$signal"' $pid; wait $pid; stty -a >after.txt' modes "$TAVIKO"
+  wait_for_end || true
+  if [ -s "$WORK/after.txt" ] && cmp -s "$WORK/before.txt" "$WORK/after.txt"; then
+    pass
+  else
+    fail "$signal: input modes not put back: $(diff "$WORK/before.txt" "$WORK/after.txt" | tr '\n' ' ')"
+  fi
+  rm -f "$WORK/before.txt" "$WORK/after.txt"
+done
+
+finish

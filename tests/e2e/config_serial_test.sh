@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# COM1: as the configuration, over a pair of pseudo-terminals joined by
+# socat: what is written at one end is the serial line the run reads.
+source "$(dirname "$0")/lib.sh"
+
+cd "$WORK"
+if ! command -v socat >/dev/null; then
+  echo "socat is not installed; skipped"
+  exit 0
+fi
+
+cat >"$WORK/interpreter.sh" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$*" >>"$INTERPRETER_LOG"
+EOF
+chmod +x "$WORK/interpreter.sh"
+export COMSPEC="$WORK/interpreter.sh"
+export INTERPRETER_LOG="$WORK/interpreter.log"
+export TAVIKO_COM1="$WORK/com1"
+
+# serial_run NAME TAIL DATA: sends DATA down the line, then runs the
+# executable with TAIL, output to NAME.out.
+serial_run() {
+  local name=$1 tail=$2 data=$3
+  rm -f "$INTERPRETER_LOG" "$WORK/com1" "$WORK/line"
+  socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/line" &
+  local socat_pid=$!
+  local i
+  for i in $(seq 1 100); do
+    [ -e "$WORK/com1" ] && [ -e "$WORK/line" ] && break
+    sleep 0.05
+  done
+  exec 3>"$WORK/line"
+  printf '%s' "$data" >&3
+  status=0
+  timeout 20 "$TAVIKO" "$tail" >"$WORK/$name.out" </dev/null 2>"$WORK/$name.err" || status=$?
+  exec 3>&-
+  kill "$socat_pid" 2>/dev/null || true
+  wait "$socat_pid" 2>/dev/null || true
+  check_eq "$name: exit status" 0 "$status"
+}
+
+has_report() { LC_ALL=C grep -q "Error accessing Specified file '$1' Please check" "$WORK/$2.out"; }
+
+# Thirteen records, the last ending at a carriage return: nothing after it
+# is waited for.
+serial_run good "COM1:9600,N,8,1" $'Line\r\n1\r\nLOGO\r\nANS,1\r\nN/A,2\r\nN/A,3\r\nN/A,4\r\nN/A,5\r'
+if has_report "COM1:9600,N,8,1" good; then fail "good: report shown"; else pass; fi
+copy_line=$(cat "$INTERPRETER_LOG" 2>/dev/null || true)
+if [[ "$copy_line" == "/C COPY LOGO1.ANS"* ]]; then pass; else fail "good: copy line [$copy_line]"; fi
+
+# The DOS defaults (300,E,7,1) and a Ctrl-Z before the last record.
+serial_run ctrl_z "COM1:" $'Line\r\n1\r\nLOGO\r\nANS,1\r\n\x1a'
+if has_report "COM1:" ctrl_z; then pass; else fail "ctrl_z: no report"; fi
+
+# A speed the port does not know.
+serial_run bad_speed "COM1:12345" $'x\r'
+if has_report "COM1:12345" bad_speed; then pass; else fail "bad_speed: no report"; fi
+
+finish
