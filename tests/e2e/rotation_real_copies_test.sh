@@ -6,14 +6,6 @@
 # column 1, its message at column 28, and the run ends at row 21, column 1.
 source "$(dirname "$0")/lib.sh"
 
-for part in src/rotation/delete_live_files.cpp src/run/file_names.cpp \
-  src/platform/dos_view_posix.cpp src/platform/file_system_posix.cpp; do
-  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
-    echo "PENDING: $part has not landed; nothing checked"
-    exit 0
-  fi
-done
-
 # setup DIR: lower-case host files, a configuration in upper case.
 setup() {
   local dir=$1 ext n
@@ -100,12 +92,6 @@ check_eq "odd extensions: messages" "(LOGO1.* copied to LOGO.*) (LOGO1. copied t
   "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '(LOGO[^)]*)' | xargs)"
 
 # The screen at 80x25.
-if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/platform/display_posix.cpp" ||
-  grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/screen/text_screen.cpp"; then
-  echo "PENDING: the terminal display has not landed; screen not checked"
-  finish
-  exit
-fi
 setup "$WORK/screen"
 tmux_run "$WORK/screen" env COMSPEC="$TAVIKO_COMMAND" "$TAVIKO"
 check_eq "screen: exit status" 0 "$(tmux_status)"
