@@ -4,14 +4,6 @@
 # replacement under SIGKILL, SIGTERM and a file size limit.
 source "$(dirname "$0")/lib.sh"
 
-for part in src/platform/dos_view_posix.cpp src/platform/file_system_posix.cpp \
-  src/run/file_names.cpp; do
-  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
-    echo "PENDING: the DOS view of files ($part) has not landed; nothing checked"
-    exit 0
-  fi
-done
-
 files="$WORK/files"
 mkdir -p "$files/art" "$files/empty"
 cd "$files"

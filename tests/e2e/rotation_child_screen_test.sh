@@ -5,14 +5,6 @@
 # and the message written on the blank screen).
 source "$(dirname "$0")/lib.sh"
 
-for part in src/rotation/delete_live_files.cpp src/platform/display_posix.cpp \
-  src/screen/text_screen.cpp; do
-  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
-    echo "PENDING: $part has not landed; nothing checked"
-    exit 0
-  fi
-done
-
 dir="$WORK/run"
 mkdir -p "$dir"
 # Slots 1 and 2 in use, counts 0: the lines are COPY B1.GIF B.GIF and

@@ -4,13 +4,6 @@
 # limit, a missing interpreter, no COMSPEC, and no slot in use.
 source "$(dirname "$0")/lib.sh"
 
-for part in src/rotation/delete_live_files.cpp src/run/file_names.cpp; do
-  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
-    echo "PENDING: $part has not landed (the target names); nothing checked"
-    exit 0
-  fi
-done
-
 export FAKETIME_NO_CACHE=1
 faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 # A sanitizer build wants its runtime first; libfaketime comes first here.

@@ -6,14 +6,6 @@
 # column 1, its message at column 28, and the run ends at row 21, column 1.
 source "$(dirname "$0")/lib.sh"
 
-for part in src/rotation/delete_live_files.cpp src/run/file_names.cpp \
-  src/platform/dos_view_posix.cpp src/platform/file_system_posix.cpp; do
-  if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/$part"; then
-    echo "PENDING: $part has not landed; nothing checked"
-    exit 0
-  fi
-done
-
 # setup DIR: lower-case host files, a configuration in upper case.
 setup() {
   local dir=$1 ext n
@@ -48,12 +40,26 @@ check_rotated() {
 logo2.ans logo2.gif logo2.txt logo3.ans logo3.gif logo3.txt" "$(cd "$dir" && LC_ALL=C ls -A | xargs)"
 }
 
+# check_chosen DIR TEXT: each live file in use is byte for byte the variant
+# that its message in TEXT names, and all three messages are there.
+check_chosen() {
+  local dir=$1 found=0 n ext
+  while read -r n ext; do
+    found=$((found + 1))
+    ext=$(printf '%s' "$ext" | tr 'A-Z' 'a-z')
+    check_file_eq "logo.$ext is the chosen logo$n.$ext" "$dir/logo$n.$ext" "$dir/logo.$ext"
+  done < <(printf '%s' "$2" | grep -o '(LOGO[0-9]*\.[A-Z]* copied to LOGO\.[A-Z]*)' |
+    sed 's/^(LOGO\([0-9]*\)\.\([A-Z]*\) .*/\1 \2/')
+  check_eq "messages that name a chosen variant" 3 "$found"
+}
+
 # Stream mode.
 setup "$WORK/stream"
 status=0
 (cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
 check_eq "stream: exit status" 0 "$status"
 check_rotated "$WORK/stream"
+check_chosen "$WORK/stream" "$(tr -d '\r\n' <"$WORK/out.bin")"
 check_eq "stream: output then message, in slot order" \
   "(LOGOn.GIF copied to LOGO.GIF) (LOGOn.TXT copied to LOGO.TXT) (LOGOn.ANS copied to LOGO.ANS)" \
   "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '        1 file(s) copied(LOGO[^)]*)' |
@@ -61,9 +67,10 @@ check_eq "stream: output then message, in slot order" \
 
 # Two runs in a row rotate again from what the first left.
 status=0
-(cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >/dev/null </dev/null) || status=$?
+(cd "$WORK/stream" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
 check_eq "second run: exit status" 0 "$status"
 check_rotated "$WORK/stream"
+check_chosen "$WORK/stream" "$(tr -d '\r\n' <"$WORK/out.bin")"
 
 # The extension * and the empty extension: the interpreter gets LOGO1.*
 # and LOGO1. as written, a template target and a name without extension.
@@ -85,16 +92,11 @@ check_eq "odd extensions: messages" "(LOGO1.* copied to LOGO.*) (LOGO1. copied t
   "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '(LOGO[^)]*)' | xargs)"
 
 # The screen at 80x25.
-if grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/platform/display_posix.cpp" ||
-  grep -q '^// Placeholder' "$TAVIKO_SOURCE_DIR/src/screen/text_screen.cpp"; then
-  echo "PENDING: the terminal display has not landed; screen not checked"
-  finish
-  exit
-fi
 setup "$WORK/screen"
 tmux_run "$WORK/screen" env COMSPEC="$TAVIKO_COMMAND" "$TAVIKO"
 check_eq "screen: exit status" 0 "$(tmux_status)"
 check_rotated "$WORK/screen"
+check_chosen "$WORK/screen" "$(tmux_screen | sed -n '15,19p')"
 row() { tmux_row "$1" | sed 's/LOGO[0-9]/LOGOn/'; }
 check_eq "row 15" "        1 file(s) copied   (LOGOn.GIF copied to LOGO.GIF)" "$(row 15)"
 check_eq "row 16" "        1 file(s) copied   (LOGOn.TXT copied to LOGO.TXT)" "$(row 16)"
