@@ -118,7 +118,7 @@ class ConsoleDisplay final : public Display {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     std::optional<Window> now = WindowOf(console_);
     if (!now || !GetConsoleScreenBufferInfo(console_, &info)) return outcome;
-    if (!(now->size == window_.size)) {
+    if (now->size != window_.size) {
       outcome.mode_changed = true;
       window_ = *now;
       return outcome;
@@ -178,12 +178,8 @@ bool StandardOutputIsConsole() {
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-std::unique_ptr<Display> OpenConsoleDisplayOn(HANDLE screen_buffer) {
-  return std::make_unique<ConsoleDisplay>(screen_buffer);
-}
-
 std::unique_ptr<Display> OpenConsoleDisplay() {
-  return OpenConsoleDisplayOn(GetStdHandle(STD_OUTPUT_HANDLE));
+  return std::make_unique<ConsoleDisplay>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 }  // namespace taviko

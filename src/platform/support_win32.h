@@ -6,11 +6,8 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
-
-#include "platform/display.h"
 
 namespace taviko {
 
@@ -32,10 +29,6 @@ std::string ProgramEnvironmentString(std::wstring_view entry);
 // closing quote when it starts with one, else at the first blank or tab;
 // the blanks and tabs after it are skipped and the rest is kept as typed.
 std::wstring CommandTailOf(std::wstring_view command_line);
-
-// A console display on a given console screen buffer (which stays open:
-// the display does not own it).
-std::unique_ptr<Display> OpenConsoleDisplayOn(HANDLE screen_buffer);
 
 // Closes a kernel handle unless released.
 class UniqueHandle {
