@@ -173,9 +173,9 @@ int MoveIntoPlace(const std::string& from, const std::string& to, bool replace) 
 
 int Temporary::Commit(const std::string& target, bool replace) {
   HoldSignals hold;
-  int error = MoveIntoPlace(path_, target, replace);
-  if (error == 0) g_temporary_active = 0;
-  return error;
+  int status = MoveIntoPlace(path_, target, replace);
+  if (status == 0) g_temporary_active = 0;
+  return status;
 }
 
 }  // namespace

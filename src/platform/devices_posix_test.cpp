@@ -123,7 +123,7 @@ TEST_F(SerialPortTest, PortsThatCannotBeOpenedFail) {
     ErrorKind kind;
   };
   std::string slave = pty.slave_name();
-  Case cases[] = {
+  const Case cases[] = {
       {"/nonexistent/ttyS9", "", ErrorKind::kDeviceUnavailable},
       {"/dev/null", "", ErrorKind::kDeviceUnavailable},         // not a terminal
       {slave.c_str(), "12345", ErrorKind::kDeviceUnavailable},  // no such speed

@@ -84,6 +84,7 @@ class DeleteFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(DeleteFailureTest, FailsWithoutDeletingAnything) {
   const FailureCase& c = GetParam();
+  SCOPED_TRACE(c.what);
   MemoryFileSystem files;
   for (const char* path : {"C:\\S\\WELCOMEX.ANS", "C:\\S\\WELCOMEX.X", "C:\\SCREENSXY\\WELCOME.ANS",
                            "C:\\S\\WELCOME.ANS"})

@@ -83,7 +83,7 @@ TEST_F(ReadRunConfigTest, ReadsTheThirteenRecordsAndCloses) {
   EXPECT_EQ(7.0f, config.reserved_number);
   EXPECT_EQ("C:\\ART\\LOGO", config.base_path);
   const char* extensions[] = {"ANS", "GIF", "N/A", "txt", "Bmp"};
-  float counts[] = {3.0f, 2.5f, 0.0f, 16.0f, 10.0f};
+  const float counts[] = {3.0f, 2.5f, 0.0f, 16.0f, 10.0f};
   for (int k = 0; k < kSlotCount; ++k) {
     EXPECT_EQ(extensions[k], config.slots[k].extension) << "slot " << k + 1;
     EXPECT_EQ(counts[k], config.slots[k].available_count) << "slot " << k + 1;

@@ -12,7 +12,7 @@ namespace {
 
 struct DeviceWord {
   std::string_view word;
-  ConfigSource source;
+  ConfigSource source;  // cppcheck-suppress unusedStructMember
 };
 
 constexpr std::array<DeviceWord, 9> kDeviceWords{{

@@ -80,23 +80,28 @@ std::string FieldScanner::ReadQuotedRaw() {
   return raw;
 }
 
-std::string FieldScanner::ReadUnquotedRaw() {
+std::string FieldScanner::ReadUnquotedRaw(FieldKind kind) {
+  const bool number = kind == FieldKind::kNumber;
   std::string raw;
   bool after_line_feed = false;
   for (int c = chars_.Peek(); c != CharStream::kEnd; c = chars_.Peek()) {
+    if (number && c == kBlank) {
+      EndAfterQuoteOrBlank();
+      break;
+    }
     chars_.Take();
     if (c == kComma) break;
     if (c == kReturn) {
-      if (after_line_feed) {
-        after_line_feed = false;
-        continue;
+      if (!after_line_feed) {
+        TakeLineFeedAfterReturn();
+        break;
       }
-      TakeLineFeedAfterReturn();
-      break;
+      after_line_feed = false;
+      continue;
     }
     if (c == kNul) continue;
     after_line_feed = c == kLineFeed;
-    if (!after_line_feed) Append(raw, c);
+    if (number || !after_line_feed) Append(raw, c);
   }
   return raw;
 }
@@ -104,33 +109,12 @@ std::string FieldScanner::ReadUnquotedRaw() {
 std::string FieldScanner::ReadText() {
   StartField();
   if (chars_.Peek() == kQuote) return TextFieldValue(ReadQuotedRaw());
-  return TextFieldValue(ReadUnquotedRaw());
+  return TextFieldValue(ReadUnquotedRaw(FieldKind::kText));
 }
 
 float FieldScanner::ReadNumber() {
   StartField();
-  std::string raw;
-  bool after_line_feed = false;
-  for (int c = chars_.Peek(); c != CharStream::kEnd; c = chars_.Peek()) {
-    if (c == kBlank) {
-      EndAfterQuoteOrBlank();
-      break;
-    }
-    chars_.Take();
-    if (c == kComma) break;
-    if (c == kReturn) {
-      if (after_line_feed) {
-        after_line_feed = false;
-        continue;
-      }
-      TakeLineFeedAfterReturn();
-      break;
-    }
-    if (c == kNul) continue;
-    after_line_feed = c == kLineFeed;
-    Append(raw, c);
-  }
-  return ParseNumberText(raw);
+  return ParseNumberText(ReadUnquotedRaw(FieldKind::kNumber));
 }
 
 std::string TextFieldValue(const std::string& raw) {

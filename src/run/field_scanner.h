@@ -66,7 +66,12 @@ class FieldScanner {
   void TakeLineFeedAfterReturn();
   void EndAfterQuoteOrBlank();
   std::string ReadQuotedRaw();
-  std::string ReadUnquotedRaw();
+  enum class FieldKind { kText, kNumber };
+  // The raw text of an unquoted text or a number field, up to a comma, a
+  // line end, the end of data or (numbers only) a blank. NUL bytes are
+  // dropped, and so is a carriage return right after a line feed; line feeds
+  // are dropped from texts and kept in numbers.
+  std::string ReadUnquotedRaw(FieldKind kind);
 
   CharStream chars_;
 };

@@ -226,6 +226,7 @@ TEST(FieldScannerEnd, OnceMetTheEndStaysMet) {
   EXPECT_THROW(scanner.ReadText(), RunError);
   int reads = stream.reads();
   EXPECT_THROW(scanner.ReadNumber(), RunError);
+  // cppcheck-suppress knownConditionTrueFalse
   EXPECT_EQ(reads, stream.reads());
 }
 

@@ -6,14 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 cd "$WORK"
 
-# A stand-in command interpreter that records its argument text.
-cat >"$WORK/interpreter.sh" <<'EOF'
-#!/bin/sh
-printf '%s\n' "$*" >>"$INTERPRETER_LOG"
-EOF
-chmod +x "$WORK/interpreter.sh"
-export COMSPEC="$WORK/interpreter.sh"
-export INTERPRETER_LOG="$WORK/interpreter.log"
+recording_interpreter
 
 good=$'Reserved\r\n1\r\nLOGO\r\nANS,1\r\nN/A,2\r\nN/A,3\r\nN/A,4\r\nN/A,5\r\n'
 

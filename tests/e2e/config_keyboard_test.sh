@@ -4,11 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 cd "$WORK"
-cat >"$WORK/interpreter.sh" <<'EOF'
-#!/bin/sh
-printf '%s\n' "$*" >>"$INTERPRETER_LOG"
-EOF
-chmod +x "$WORK/interpreter.sh"
+recording_interpreter
 
 runs=0
 

@@ -9,13 +9,7 @@ if ! command -v socat >/dev/null; then
   exit 0
 fi
 
-cat >"$WORK/interpreter.sh" <<'EOF'
-#!/bin/sh
-printf '%s\n' "$*" >>"$INTERPRETER_LOG"
-EOF
-chmod +x "$WORK/interpreter.sh"
-export COMSPEC="$WORK/interpreter.sh"
-export INTERPRETER_LOG="$WORK/interpreter.log"
+recording_interpreter
 export TAVIKO_COM1="$WORK/com1"
 
 # serial_run NAME TAIL DATA: sends DATA down the line, then runs the

@@ -43,6 +43,19 @@ check_file_eq() {
   fi
 }
 
+# recording_interpreter: writes $WORK/interpreter.sh, a stand-in command
+# interpreter that appends its argument text to the file $INTERPRETER_LOG
+# ($WORK/interpreter.log unless set), and exports both for the runs.
+recording_interpreter() {
+  cat >"$WORK/interpreter.sh" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$*" >>"$INTERPRETER_LOG"
+EOF
+  chmod +x "$WORK/interpreter.sh"
+  export COMSPEC="$WORK/interpreter.sh"
+  export INTERPRETER_LOG="${INTERPRETER_LOG:-$WORK/interpreter.log}"
+}
+
 # finish: prints the closing line and exits with the outcome.
 finish() {
   echo "$passes passed, $failures failed"
