@@ -20,9 +20,13 @@ class DeviceOpener {
 };
 
 // The host's devices. KYBD is the controlling terminal (OpenTerminalKeyboard).
-// COM1 and COM2 are /dev/ttyS0 and /dev/ttyS1, unless the environment
+// COM1 and COM2 are DefaultSerialDevice(1) and (2), unless the environment
 // variable TAVIKO_COM1 or TAVIKO_COM2 names another device path.
 std::unique_ptr<DeviceOpener> OpenHostDevices();
+
+// The host's own device for serial port 1 or 2: /dev/ttyS0 and /dev/ttyS1,
+// \\.\COM1 and \\.\COM2 on Windows.
+std::string DefaultSerialDevice(int port);
 
 // The line settings of a serial port.
 struct SerialSettings {

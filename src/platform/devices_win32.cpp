@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,22 +176,9 @@ void SetLine(DCB& line, const SerialSettings& settings) {
   line.fAbortOnError = FALSE;
 }
 
-class HostDevices final : public DeviceOpener {
- public:
-  std::unique_ptr<ReadStream> OpenKeyboard() override { return OpenTerminalKeyboard(); }
-  std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) override {
-    SerialSettings parsed = ParseSerialSettings(settings);
-    const char* chosen = std::getenv(port == 1 ? "TAVIKO_COM1" : "TAVIKO_COM2");
-    std::string path = chosen != nullptr && *chosen != '\0' ? chosen
-                       : port == 1                          ? "\\\\.\\COM1"
-                                                            : "\\\\.\\COM2";
-    return OpenSerialDevice(path, parsed);
-  }
-};
-
 }  // namespace
 
-std::unique_ptr<DeviceOpener> OpenHostDevices() { return std::make_unique<HostDevices>(); }
+std::string DefaultSerialDevice(int port) { return port == 1 ? "\\\\.\\COM1" : "\\\\.\\COM2"; }
 
 std::unique_ptr<ReadStream> OpenTerminalKeyboard() {
   UniqueHandle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,

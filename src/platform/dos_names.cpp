@@ -241,6 +241,14 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name) {
   return true;
 }
 
+std::pair<std::string, std::string> SplitDosPath(std::string_view path) {
+  std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string_view::npos)
+    separator = path.size() >= 2 && path[1] == ':' ? 1 : std::string_view::npos;
+  if (separator == std::string_view::npos) return {"", std::string(path)};
+  return {std::string(path.substr(0, separator + 1)), std::string(path.substr(separator + 1))};
+}
+
 bool HasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }

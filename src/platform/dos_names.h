@@ -52,6 +52,10 @@ std::string DirectoryKey(std::string_view name);
 // names ("FOO." matches "FOO").
 bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name);
 
+// The directory part of a DOS path (up to and including its last separator,
+// or the drive: "C:\ART\", "C:") and its last component ("LOGO.GIF").
+std::pair<std::string, std::string> SplitDosPath(std::string_view path);
+
 // Whether a component holds * or ?.
 bool HasWildcard(std::string_view component);
 

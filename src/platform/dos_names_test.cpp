@@ -153,5 +153,14 @@ TEST(Cp437Test, HostNamesConvertBothWays) {
   EXPECT_FALSE(HostNameToCp437("\xE2\x82\xAC"));
 }
 
+TEST(SplitDosPathTest, DirectoryUpToTheLastSeparatorOrTheDrive) {
+  using Parts = std::pair<std::string, std::string>;
+  EXPECT_EQ(SplitDosPath("C:\\ART\\LOGO.GIF"), (Parts{"C:\\ART\\", "LOGO.GIF"}));
+  EXPECT_EQ(SplitDosPath("C:/ART/LOGO.*"), (Parts{"C:/ART/", "LOGO.*"}));
+  EXPECT_EQ(SplitDosPath("C:\\"), (Parts{"C:\\", ""}));
+  EXPECT_EQ(SplitDosPath("C:LOGO.GIF"), (Parts{"C:", "LOGO.GIF"}));
+  EXPECT_EQ(SplitDosPath("LOGO.GIF"), (Parts{"", "LOGO.GIF"}));
+}
+
 }  // namespace
 }  // namespace taviko

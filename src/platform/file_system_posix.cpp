@@ -40,16 +40,6 @@ class HostFile final : public ReadStream {
   int fd_;
 };
 
-// The directory part of a DOS path (up to and including its last separator,
-// or the drive) and its last component.
-std::pair<std::string, std::string> SplitLast(const std::string& path) {
-  std::size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos)
-    separator = path.size() >= 2 && path[1] == ':' ? 1 : std::string::npos;
-  if (separator == std::string::npos) return {"", path};
-  return {path.substr(0, separator + 1), path.substr(separator + 1)};
-}
-
 bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // The host file system through the DOS view. A search remembers the entries
@@ -91,7 +81,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   std::vector<std::string> FindFiles(const std::string& full_path) override {
-    auto [directory, pattern] = SplitLast(full_path);
+    auto [directory, pattern] = SplitDosPath(full_path);
     found_directory_ = FoldName(directory);
     found_.clear();
     std::vector<std::string> names;
@@ -123,7 +113,7 @@ class HostFileSystem final : public FileSystem {
       Raise(IsAccessDenial(errno) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
             "delete " + full_path);
     }
-    found_.erase(SplitLast(full_path).second);
+    found_.erase(SplitDosPath(full_path).second);
   }
 
   std::optional<std::string> HostPath(const std::string& full_path) override {
@@ -133,7 +123,7 @@ class HostFileSystem final : public FileSystem {
  private:
   // The host path of a file that the last search found, "" if it is none.
   std::string FoundHostPath(const std::string& full_path) const {
-    auto [directory, name] = SplitLast(full_path);
+    auto [directory, name] = SplitDosPath(full_path);
     if (found_.empty() || FoldName(directory) != found_directory_) return "";
     auto it = found_.find(FoldName(name));
     return it == found_.end() ? "" : it->second;

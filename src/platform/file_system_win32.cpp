@@ -59,16 +59,6 @@ ErrorKind OpenErrorKind(DWORD error) {
   }
 }
 
-// The directory part of a path (up to and including its last separator, or
-// the drive) and its last component.
-std::pair<std::string, std::string> SplitLast(const std::string& path) {
-  std::size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos)
-    separator = path.size() >= 2 && path[1] == ':' ? 1 : std::string::npos;
-  if (separator == std::string::npos) return {"", path};
-  return {path.substr(0, separator + 1), path.substr(separator + 1)};
-}
-
 // The 8.3 form of a directory entry: its short name, or its name when it is
 // an 8.3 name itself; nothing when it has neither.
 std::optional<std::string> EntryDosName(const WIN32_FIND_DATAW& entry) {
@@ -138,7 +128,7 @@ class HostFileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(const std::string& full_path) override {
     NoErrorBoxes quiet;
     std::vector<std::string> names;
-    auto [directory, pattern] = SplitLast(full_path);
+    auto [directory, pattern] = SplitDosPath(full_path);
     if (pattern.empty() || full_path.find('\0') != std::string::npos) return names;
     WIN32_FIND_DATAW entry{};
     HANDLE search = FindFirstFileW((Cp437ToWide(directory) + L"*").c_str(), &entry);
