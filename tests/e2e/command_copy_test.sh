@@ -114,11 +114,10 @@ torn=0
 for i in $(seq 1 16); do
   source=$([ $((i % 2)) -eq 0 ] && echo A.BIN || echo B.BIN)
   signal=$([ "$i" -le 10 ] && echo KILL || echo TERM)
-  "$TAVIKO_COMMAND" "/C COPY $source LIVE.BIN" >/dev/null &
-  pid=$!
-  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
-  kill -s "$signal" "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  # timeout signals its own child only, never a later process that took a
+  # finished copy's process id.
+  timeout -s "$signal" "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+    "$TAVIKO_COMMAND" "/C COPY $source LIVE.BIN" >/dev/null 2>&1 || true
   if ! cmp -s live.bin old.bin && ! cmp -s live.bin a.bin && ! cmp -s live.bin b.bin; then
     torn=$((torn + 1))
   fi
@@ -130,11 +129,8 @@ check_eq "only whole files are visible" "a.bin b.bin live.bin old.bin" "$(ls | x
 # SIGTERM removes the temporary file on its way out.
 left=0
 for i in $(seq 1 12); do
-  "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null &
-  pid=$!
-  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  timeout -s TERM "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+    "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null 2>&1 || true
   if ls -A | grep -q '^\.taviko-copy-'; then left=$((left + 1)); fi
   rm -f .taviko-copy-*
 done
