@@ -50,14 +50,19 @@ wait_for_end() {
 }
 
 # start_keyboard_run: the executable with the tail KYBD:, once it is waiting
-# (the status frame is drawn before the read; a display that shows it only
-# at the end is given two seconds).
+# for typed lines.
 start_keyboard_run() {
   rm -f "$WORK/interpreter.log"
   tmux_start "$WORK" env COMSPEC="$WORK/interpreter.sh" INTERPRETER_LOG="$WORK/interpreter.log" \
     "$TAVIKO" KYBD:
   wait_for_screen "Ext" 40 || true
-  sleep 0.3
+  # The keyboard is open once the terminal's suspend key is off.
+  local tty i
+  tty=$(tmux -L "$TMUX_SOCKET" display-message -p -t 0 '#{pane_tty}')
+  for i in $(seq 1 200); do
+    stty -F "$tty" -a 2>/dev/null | grep -q 'susp = <undef>' && break
+    sleep 0.05
+  done
 }
 
 type_line() {
