@@ -91,6 +91,17 @@ check_eq "odd extensions: live files" "logo=n1 logo.gif=g1 logo.txt=t1" \
 check_eq "odd extensions: messages" "(LOGO1.* copied to LOGO.*) (LOGO1. copied to LOGO.)" \
   "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '(LOGO[^)]*)' | xargs)"
 
+# As a scheduler runs it: no controlling terminal, no input, output to a
+# file, a bare environment. It never waits for anyone and rotates as usual.
+setup "$WORK/unattended"
+status=0
+(cd "$WORK/unattended" &&
+  timeout 20 setsid -w env -i PATH=/usr/bin:/bin COMSPEC="$TAVIKO_COMMAND" \
+    "$TAVIKO" >"$WORK/unattended.out" 2>&1 </dev/null) || status=$?
+check_eq "unattended: exit status" 0 "$status"
+check_rotated "$WORK/unattended"
+check_chosen "$WORK/unattended" "$(tr -d '\r\n' <"$WORK/unattended.out")"
+
 # The screen at 80x25.
 setup "$WORK/screen"
 tmux_run "$WORK/screen" env COMSPEC="$TAVIKO_COMMAND" "$TAVIKO"
