@@ -114,9 +114,9 @@ torn=0
 for i in $(seq 1 16); do
   source=$([ $((i % 2)) -eq 0 ] && echo A.BIN || echo B.BIN)
   signal=$([ "$i" -le 10 ] && echo KILL || echo TERM)
-  # timeout signals its own child only, never a later process that took a
-  # finished copy's process id.
-  timeout -s "$signal" "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+  # timeout sends the one signal to its own child only, never to a later
+  # process that took a finished copy's process id.
+  timeout --foreground -s "$signal" "0.0$((RANDOM % 10))$((RANDOM % 10))" \
     "$TAVIKO_COMMAND" "/C COPY $source LIVE.BIN" >/dev/null 2>&1 || true
   if ! cmp -s live.bin old.bin && ! cmp -s live.bin a.bin && ! cmp -s live.bin b.bin; then
     torn=$((torn + 1))
@@ -129,7 +129,7 @@ check_eq "only whole files are visible" "a.bin b.bin live.bin old.bin" "$(ls | x
 # SIGTERM removes the temporary file on its way out.
 left=0
 for i in $(seq 1 12); do
-  timeout -s TERM "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+  timeout --foreground -s TERM "0.0$((RANDOM % 10))$((RANDOM % 10))" \
     "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null 2>&1 || true
   if ls -A | grep -q '^\.taviko-copy-'; then left=$((left + 1)); fi
   rm -f .taviko-copy-*
