@@ -56,6 +56,24 @@ EOF
   export INTERPRETER_LOG="${INTERPRETER_LOG:-$WORK/interpreter.log}"
 }
 
+# rep COUNT BYTE: COUNT copies of a printf escape.
+rep() { local i; for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done; }
+
+# frame_bytes: the twelve frame lines with an empty table, in code page 437,
+# each ended by CR LF, as a run writes them to a redirected output.
+frame_bytes() {
+  local h='\xC4' v='\xB3' s='\xB1\xB1'
+  printf "\xDA$(rep 34 "$h")\xBF\r\n"
+  printf "$v$s TAVIKO v2.1 $s from MUNDRELL $s$v\r\n"
+  printf "\xC0$(rep 34 "$h")\xD9\r\n"
+  printf "\xDA$(rep 5 "$h")\xC2$(rep 7 "$h")\xC2$(rep 8 "$h")\xBF\r\n"
+  printf "$v Ext $v Avail $v Chosen $v\r\n"
+  printf "\xC3$(rep 5 "$h")\xC5$(rep 7 "$h")\xC5$(rep 8 "$h")\xB4\r\n"
+  local i
+  for i in 1 2 3 4 5; do printf "$v     $v       $v        $v\r\n"; done
+  printf "\xC0$(rep 5 "$h")\xC1$(rep 7 "$h")\xC1$(rep 8 "$h")\xD9\r\n"
+}
+
 # finish: prints the closing line and exits with the outcome.
 finish() {
   echo "$passes passed, $failures failed"
