@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
@@ -10,14 +11,6 @@
 
 namespace taviko {
 namespace {
-
-class RecordingSink final : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
-  void Flush() override { ++flushes_; }
-  std::string bytes_;
-  int flushes_ = 0;
-};
 
 ErrorKind KindOf(const std::function<void()>& action) {
   try {
@@ -55,7 +48,7 @@ class CommandInterpreterTest : public ::testing::Test {
   }
 
   MemoryDisplay display_;
-  RecordingSink sink_;
+  MemoryByteSink sink_;
   TextScreen screen_{display_, sink_, false};
   MemoryFileSystem files_;
   MemoryLauncher launcher_;
@@ -77,10 +70,10 @@ TEST_F(CommandInterpreterTest, RunsLinesUpTo124BytesAndRefusesLongerOnesBeforeSt
   Run(longest);
   EXPECT_EQ(launcher_.ArgumentTexts(), std::vector<std::string>{"/C " + longest});
 
-  int flushes = sink_.flushes_;
+  int flushes = sink_.flushes();
   EXPECT_EQ(KindOf([&] { Run(longest + "x"); }), ErrorKind::kIllegalFunctionCall);
   EXPECT_EQ(launcher_.Starts().size(), 1u);
-  EXPECT_EQ(sink_.flushes_, flushes) << "the screen was handed over";
+  EXPECT_EQ(sink_.flushes(), flushes) << "the screen was handed over";
 }
 
 TEST_F(CommandInterpreterTest, NeverStartsAnInterpreterWithNothingToDo) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
@@ -7,13 +8,6 @@
 
 namespace taviko {
 namespace {
-
-class RecordingSink final : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
-  void Flush() override {}
-  std::string bytes_;
-};
 
 // A run's state as it stands when the copies begin: each slot's source name
 // picked and its target name built.
@@ -41,7 +35,7 @@ class CopyFixture : public ::testing::Test {
   }
 
   MemoryDisplay display_;
-  RecordingSink sink_;
+  MemoryByteSink sink_;
   TextScreen screen_;
   MemoryFileSystem files_;
   MemoryLauncher launcher_;
@@ -61,7 +55,7 @@ TEST_F(CopyChosenVariantsTest, RunsOneCopyPerSlotInUseInSlotOrderAndWritesItsMes
   EXPECT_EQ(launcher_.ArgumentTexts(),
             (std::vector<std::string>{"/C COPY LOGO2.GIF LOGO.GIF",
                                       "/C COPY C:\\ART\\LOGO3.ANS C:\\ART\\LOGO.ANS"}));
-  EXPECT_EQ(sink_.bytes_,
+  EXPECT_EQ(sink_.bytes(),
             "(LOGO2.GIF copied to LOGO.GIF)\r\n"
             "(C:\\ART\\LOGO3.ANS copied to C:\\ART\\LOGO.ANS)\r\n");
   EXPECT_EQ(config.slots[0].copy_command_line, "COPY LOGO2.GIF LOGO.GIF");
@@ -72,21 +66,21 @@ TEST_F(CopyChosenVariantsTest, AllSlotsOutOfUseStartNothingAndWriteNothing) {
   RunConfig config = ConfigWith({});
   Copy(config);
   EXPECT_TRUE(launcher_.Starts().empty());
-  EXPECT_EQ(sink_.bytes_, "");
+  EXPECT_EQ(sink_.bytes(), "");
 }
 
 TEST_F(CopyChosenVariantsTest, EveryMessageIsWrittenWhenNoInterpreterRuns) {
   RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}, {"B", "X1.B", "X.B"}});
   for (LaunchResult result : {LaunchResult::kCannotStart, LaunchResult::kNoMemory}) {
-    sink_.bytes_.clear();
+    sink_.Clear();
     launcher_.SetResult(result);
     Copy(config);
-    EXPECT_EQ(sink_.bytes_, "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
+    EXPECT_EQ(sink_.bytes(), "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
   }
-  sink_.bytes_.clear();
+  sink_.Clear();
   environment_ = {"COMSPEC=C:\\NOWHERE\\CMD.EXE"};
   Copy(config);
-  EXPECT_EQ(sink_.bytes_, "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
+  EXPECT_EQ(sink_.bytes(), "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
 }
 
 TEST_F(CopyChosenVariantsTest, ALineOver124BytesIsNotRunButItsMessageIsWritten) {
@@ -97,7 +91,7 @@ TEST_F(CopyChosenVariantsTest, ALineOver124BytesIsNotRunButItsMessageIsWritten) 
   EXPECT_EQ(launcher_.ArgumentTexts(),
             std::vector<std::string>{"/C COPY " + source + " " + target});
   EXPECT_EQ(config.slots[1].copy_command_line.size(), 125u);
-  EXPECT_NE(sink_.bytes_.find(target + "u)\r\n"), std::string::npos);
+  EXPECT_NE(sink_.bytes().find(target + "u)\r\n"), std::string::npos);
 }
 
 TEST_F(CopyChosenVariantsTest, ALineThatCannotBeBuiltStartsNoInterpreter) {
@@ -107,7 +101,7 @@ TEST_F(CopyChosenVariantsTest, ALineThatCannotBeBuiltStartsNoInterpreter) {
   Copy(config);
   EXPECT_EQ(config.slots[0].copy_command_line, "");
   EXPECT_EQ(launcher_.ArgumentTexts(), std::vector<std::string>{"/C COPY X1.B X.B"});
-  EXPECT_NE(sink_.bytes_.find(" copied to "), sink_.bytes_.rfind(" copied to "))
+  EXPECT_NE(sink_.bytes().find(" copied to "), sink_.bytes().rfind(" copied to "))
       << "both messages are written";
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
@@ -13,13 +14,6 @@
 
 namespace taviko {
 namespace {
-
-class StringSink final : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
-  void Flush() override {}
-  std::string bytes_;
-};
 
 class NoDevices final : public DeviceOpener {
  public:
@@ -62,7 +56,7 @@ class RunSequenceTest : public ::testing::Test {
   }
   void ExpectFrameOnRows1To12() const {
     MemoryDisplay expected;
-    StringSink ignored;
+    MemoryByteSink ignored;
     TextScreen screen(expected, ignored, true);
     screen.Open();
     DrawStatusFrame(screen);
@@ -76,7 +70,7 @@ class RunSequenceTest : public ::testing::Test {
   }
 
   MemoryDisplay display_;
-  StringSink sink_;
+  MemoryByteSink sink_;
   MemoryFileSystem files_;
   NoDevices devices_;
   MemoryLauncher launcher_;
@@ -94,7 +88,7 @@ TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
   ExpectEndOfRun();
   EXPECT_TRUE(files_.DeleteLog().empty());
   EXPECT_TRUE(launcher_.Starts().empty());
-  EXPECT_EQ(sink_.bytes_, "");
+  EXPECT_EQ(sink_.bytes(), "");
 }
 
 TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
@@ -136,15 +130,15 @@ TEST_F(RunSequenceTest, LongConfigurationNameStartsOnTheNextRow) {
 
 TEST_F(RunSequenceTest, RedirectedOutputGetsTheFrameAndTheReportAsAByteStream) {
   MemoryDisplay unused;
-  StringSink frame;
+  MemoryByteSink frame;
   TextScreen screen(unused, frame, false);
   DrawStatusFrame(screen);
   const std::string name(60, 'n');
 
   EXPECT_EQ(Run(name, false), 0);
-  EXPECT_EQ(sink_.bytes_, frame.bytes_ + "Error accessing Specified file '\r\n" +
-                              std::string(60, 'N') + "' Please check\r\n" +
-                              " to see that it exists and contains the first Nine lines!\r\n");
+  EXPECT_EQ(sink_.bytes(), frame.bytes() + "Error accessing Specified file '\r\n" +
+                               std::string(60, 'N') + "' Please check\r\n" +
+                               " to see that it exists and contains the first Nine lines!\r\n");
   EXPECT_EQ(display_.PutCallCount(), 0);
   EXPECT_TRUE(display_.Restored());
 }
@@ -194,7 +188,7 @@ TEST_F(RunSequenceTest, FatalErrorWithRedirectionDoesNotWait) {
   AddConfig("TAVIKO.CFG", kGoodConfig);
   clock_.broken_ = true;
   EXPECT_EQ(Run("", false), kFatalExitStatus);
-  std::string tail = sink_.bytes_.substr(sink_.bytes_.rfind('\xD9') + 1);
+  std::string tail = sink_.bytes().substr(sink_.bytes().rfind('\xD9') + 1);
   EXPECT_EQ(tail, "\r\n\r\nInternal error in clock out of order\r\n");
 }
 

@@ -5,21 +5,12 @@
 #include <string>
 
 #include "platform/byte_sink.h"
+#include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "screen/text_screen.h"
 
 namespace taviko {
 namespace {
-
-class StringSink final : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
-  void Flush() override {}
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
 
 RunConfig WorkedExample() {
   RunConfig config;
@@ -57,7 +48,7 @@ class FillStatusTableConsoleTest : public ::testing::Test {
   }
 
   MemoryDisplay display_;
-  StringSink stream_;
+  MemoryByteSink stream_;
   TextScreen screen_{display_, stream_, true};
 };
 
@@ -89,13 +80,13 @@ TEST_F(FillStatusTableConsoleTest, WorkedExample) {
 
 TEST(FillStatusTableTest, WorkedExampleInTheStream) {
   MemoryDisplay display;
-  StringSink frame_only;
+  MemoryByteSink frame_only;
   {
     TextScreen screen(display, frame_only, false);
     screen.Open();
     DrawStatusFrame(screen);
   }
-  StringSink stream;
+  MemoryByteSink stream;
   TextScreen screen(display, stream, false);
   screen.Open();
   DrawStatusFrame(screen);

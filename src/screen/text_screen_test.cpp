@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "run/run_error.h"
 
 namespace taviko {
 namespace {
-
-class StringSink final : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { bytes_.append(bytes); }
-  void Flush() override { ++flushes_; }
-  std::string bytes_;
-  int flushes_ = 0;
-};
 
 struct Position {
   int row;
@@ -45,7 +38,7 @@ class ConsoleScreenTest : public ::testing::Test {
   }
 
   MemoryDisplay display_;
-  StringSink sink_;
+  MemoryByteSink sink_;
   TextScreen screen_;
 };
 
@@ -266,7 +259,7 @@ TEST_F(ConsoleScreenTest, DisplayCursorFollowsHiddenUntilClose) {
   EXPECT_TRUE(display_.CursorVisible());
   EXPECT_EQ(display_.Cursor().row, 21);
   EXPECT_EQ(display_.Cursor().column, 1);
-  EXPECT_EQ(sink_.bytes_, "") << "nothing goes to standard output in console mode";
+  EXPECT_EQ(sink_.bytes(), "") << "nothing goes to standard output in console mode";
 }
 
 TEST_F(ConsoleScreenTest, ChildHandOverTakesTheChildsCursor) {
@@ -275,7 +268,7 @@ TEST_F(ConsoleScreenTest, ChildHandOverTakesTheChildsCursor) {
   EXPECT_TRUE(display_.InChild());
   EXPECT_TRUE(display_.CursorVisible());
   EXPECT_EQ(display_.Cursor().row, 15);
-  EXPECT_GT(sink_.flushes_, 0);
+  EXPECT_GT(sink_.flushes(), 0);
   display_.ChildWrites("1 file(s) copied");
   display_.ChildMovesCursor({16, 1});
   screen_.ResumeAfterChild();
@@ -348,14 +341,14 @@ class StreamScreenTest : public ::testing::Test {
   StreamScreenTest() : screen_(display_, sink_, false) { screen_.Open(); }
 
   MemoryDisplay display_;
-  StringSink sink_;
+  MemoryByteSink sink_;
   TextScreen screen_;
 };
 
 TEST_F(StreamScreenTest, BytesGoOutUnchangedExceptLineBreaks) {
   screen_.WriteText("a\nb\rc\x07\x1C\x0B\xB3\xFF");
   screen_.EndLine();
-  EXPECT_EQ(sink_.bytes_, "a\r\nb\r\nc\x07\x1C\x0B\xB3\xFF\r\n");
+  EXPECT_EQ(sink_.bytes(), "a\r\nb\r\nc\x07\x1C\x0B\xB3\xFF\r\n");
   EXPECT_EQ(display_.PutCallCount(), 0) << "nothing goes to the display";
 }
 
@@ -364,7 +357,7 @@ TEST_F(StreamScreenTest, ClearAndLocateSendNothing) {
   screen_.WriteText("first");
   screen_.Locate(10, 1);
   screen_.WriteText("second");
-  EXPECT_EQ(sink_.bytes_, "firstsecond");
+  EXPECT_EQ(sink_.bytes(), "firstsecond");
   EXPECT_THROW(screen_.Locate(26, 1), RunError);
 }
 
@@ -394,10 +387,10 @@ TEST_F(StreamScreenTest, FittingRuleFollowsTheStreamColumn) {
     SCOPED_TRACE(testing::PrintToString(c.before) + " + " + std::to_string(c.length));
     screen_.EndLine();
     screen_.WriteText(c.before);
-    sink_.bytes_.clear();
+    sink_.Clear();
     std::string item(c.length, 'x');
     screen_.WriteText(item);
-    EXPECT_EQ(sink_.bytes_, (c.line_end ? "\r\n" : "") + item);
+    EXPECT_EQ(sink_.bytes(), (c.line_end ? "\r\n" : "") + item);
   }
 }
 
@@ -405,18 +398,18 @@ TEST_F(StreamScreenTest, ChildHandOverFlushesAndALastRowCursorEndsTheStreamLine)
   screen_.WriteText("before");
   screen_.Locate(15, 1);
   screen_.YieldToChild();
-  EXPECT_EQ(sink_.flushes_, 1);
+  EXPECT_EQ(sink_.flushes(), 1);
   display_.ChildMovesCursor({16, 1});
   screen_.ResumeAfterChild();
   EXPECT_EQ(screen_.CursorRow(), 16);
-  EXPECT_EQ(sink_.bytes_, "before");
+  EXPECT_EQ(sink_.bytes(), "before");
 
   screen_.YieldToChild();
   display_.ChildMovesCursor({25, 1});
   screen_.ResumeAfterChild();
-  EXPECT_EQ(sink_.bytes_, "before\r\n");
+  EXPECT_EQ(sink_.bytes(), "before\r\n");
   screen_.WriteText(std::string(80, 'x'));
-  EXPECT_EQ(sink_.bytes_, "before\r\n" + std::string(80, 'x')) << "the stream column restarted";
+  EXPECT_EQ(sink_.bytes(), "before\r\n" + std::string(80, 'x')) << "the stream column restarted";
   screen_.Close();
   EXPECT_TRUE(display_.Restored());
 }
