@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "platform/memory_file_system.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

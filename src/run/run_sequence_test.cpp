@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
+#include "base/run_error.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
-#include "run/run_error.h"
 #include "screen/status_layout.h"
 #include "screen/text_screen.h"
 
