@@ -6,6 +6,7 @@
 #include "command/command_line.h"
 #include "command/messages.h"
 #include "command/target_names.h"
+#include "platform/file_names.h"
 
 namespace taviko {
 namespace {
@@ -49,7 +50,7 @@ struct Target {
 
 class Copier {
  public:
-  Copier(CopyFiles& files, std::string& output) : files_(files), output_(output) {}
+  Copier(FileSystem& files, std::string& output) : files_(files), output_(output) {}
 
   bool Run(const std::string& source, const std::optional<std::string>& target) {
     std::optional<NormalisedName> source_path = Name(source, /*is_source=*/true);
@@ -62,7 +63,7 @@ class Copier {
       listed = true;
       prefix = JoinPath(source, "");
     }
-    std::vector<std::string> names = files_.Matches(pattern);
+    std::vector<std::string> names = files_.FindFiles(pattern);
     if (names.empty()) {
       Line(FileNotFoundMessage(source));
       return Finish(false);
@@ -105,7 +106,7 @@ class Copier {
 
   std::optional<NormalisedName> Name(const std::string& written, bool is_source) {
     try {
-      return files_.FullPath(written);
+      return NormaliseFileName(written, files_);
     } catch (const RunError& error) {
       if (error.kind() == ErrorKind::kDeviceUnavailable) {
         Line(InvalidDriveMessage());
@@ -164,7 +165,7 @@ class Copier {
         existing.kind == FileEntry::Kind::kFile
             ? existing.host_name
             : NewHostName(target_name, written, files_.Look(sources[0]).host_name);
-    switch (files_.Write(target.directory, host_name, sources)) {
+    switch (files_.WriteCopy(target.directory, host_name, sources)) {
       case WriteOutcome::kDone:
         ++copied_;
         return true;
@@ -184,14 +185,14 @@ class Copier {
     return false;
   }
 
-  CopyFiles& files_;
+  FileSystem& files_;
   std::string& output_;
   int copied_ = 0;
 };
 
 }  // namespace
 
-bool RunCopy(std::string_view arguments, CopyFiles& files, std::string& output) {
+bool RunCopy(std::string_view arguments, FileSystem& files, std::string& output) {
   CopyArguments parsed = ParseCopyArguments(arguments);
   if (!parsed.error.empty()) {
     output.append(parsed.error);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command/copy_files.h"
+#include "platform/file_system.h"
 
 namespace taviko {
 
@@ -13,12 +13,14 @@ namespace taviko {
 //  - the target is a file, a directory (also a name ending in a
 //    separator), a wildcard template ("*.BAK") or left out (the current
 //    directory); several sources onto one file are joined into it;
+//  - names go through the DOS name rules (NormaliseFileName) and reach the
+//    files that `files` shows, the same view the rotator deletes through;
 //  - an existing target is replaced under its host name, a new one gets
 //    the host name of NewHostName; a read-only or hidden target is refused;
 //  - COPY never prompts: /Y and /-Y are accepted and change nothing.
 // It stops at the first failure. Appends its messages, each ended by CR
 // LF, to `output`, the count line last, and returns whether every file was
 // copied.
-bool RunCopy(std::string_view arguments, CopyFiles& files, std::string& output);
+bool RunCopy(std::string_view arguments, FileSystem& files, std::string& output);
 
 }  // namespace taviko

@@ -5,28 +5,30 @@
 #include <functional>
 
 #include "command/interpreter.h"
-#include "command/memory_copy_files.h"
+#include "platform/memory_file_system.h"
 
 namespace taviko {
 namespace {
 
 // C:\WORK (current): logo1.gif, logo2.gif, Logo3.Gif, notes.txt, README;
 // C:\ART: old.ans, locked.ans (read-only); C:\EMPTY.
-void AddTree(MemoryCopyFiles& files) {
-  files.AddFile("WORK/logo1.gif", "one");
-  files.AddFile("WORK/logo2.gif", "two");
-  files.AddFile("WORK/Logo3.Gif", "three");
-  files.AddFile("WORK/notes.txt", "notes");
-  files.AddFile("WORK/README", "readme");
-  files.AddDirectory("ART");
-  files.AddFile("ART/old.ans", "old");
-  files.AddFile("ART/locked.ans", "locked", /*read_only=*/true);
-  files.AddDirectory("EMPTY");
+MemoryFileSystem Tree() {
+  MemoryFileSystem files("WORK");
+  files.AddFile("C:\\WORK\\logo1.gif", "one");
+  files.AddFile("C:\\WORK\\logo2.gif", "two");
+  files.AddFile("C:\\WORK\\Logo3.Gif", "three");
+  files.AddFile("C:\\WORK\\notes.txt", "notes");
+  files.AddFile("C:\\WORK\\README", "readme");
+  files.AddDirectory("C:\\ART");
+  files.AddFile("C:\\ART\\old.ans", "old");
+  files.AddFile("C:\\ART\\locked.ans", "locked", /*read_only=*/true);
+  files.AddDirectory("C:\\EMPTY");
+  return files;
 }
 
-std::string Host(const MemoryCopyFiles& files, const std::string& path) {
-  const MemoryCopyFiles::Node* node = files.Find(path);
-  return node ? node->host_name + "=" + node->content : "absent";
+std::string Host(const MemoryFileSystem& files, const std::string& path) {
+  const MemoryFileSystem::File* file = files.Find(path);
+  return file ? file->host_name + "=" + file->content : "absent";
 }
 
 struct CopyCase {
@@ -104,8 +106,7 @@ TEST(CopyCommandTest, FormsAndMessages) {
       {"A B C", "Too many parameters - C\r\n", false, {}},
   };
   for (const CopyCase& c : cases) {
-    MemoryCopyFiles files;
-    AddTree(files);
+    MemoryFileSystem files = Tree();
     std::string output;
     bool ok = RunCopy(c.arguments, files, output);
     EXPECT_EQ(output, c.output) << "COPY " << c.arguments;
@@ -123,20 +124,21 @@ TEST(CopyCommandTest, AFailedWriteReportsItsCauseAndChangesNothing) {
       {WriteOutcome::kFailed, "Write error - OLD.ANS"},
   };
   for (const auto& [outcome, message] : cases) {
-    MemoryCopyFiles files;
-    AddTree(files);
+    MemoryFileSystem files = Tree();
     files.SetWriteOutcome(outcome);
     std::string output;
     EXPECT_FALSE(RunCopy("LOGO1.GIF \\ART\\OLD.ANS", files, output));
     EXPECT_EQ(output, message + "\r\n" + kNone);
     EXPECT_EQ(Host(files, "C:\\ART\\OLD.ANS"), "old.ans=old");
+    // The existing target is written under its host name, from the source's full path.
+    EXPECT_EQ(files.WriteLog(), (std::vector<MemoryFileSystem::Write>{
+                                    {"C:\\ART", "old.ans", {"C:\\WORK\\LOGO1.GIF"}}}));
   }
 }
 
 TEST(CopyCommandTest, AWildcardCopyStopsAtTheFirstFailureAndCountsWhatWasCopied) {
-  MemoryCopyFiles files;
-  AddTree(files);
-  files.AddFile("EMPTY/logo2.gif", "kept", /*read_only=*/true);
+  MemoryFileSystem files = Tree();
+  files.AddFile("C:\\EMPTY\\logo2.gif", "kept", /*read_only=*/true);
   std::string output;
   EXPECT_FALSE(RunCopy("LOGO?.GIF \\EMPTY", files, output));
   EXPECT_EQ(output,
@@ -164,8 +166,7 @@ TEST(CommandLineTest, ExecutesCopyExitAndRejectsOtherCommands) {
       {"/C COPY A B", 1, false, "Bad command or file name\r\n"},
   };
   for (const Case& c : cases) {
-    MemoryCopyFiles files;
-    AddTree(files);
+    MemoryFileSystem files = Tree();
     std::string output;
     LineOutcome outcome = ExecuteLine(c.line, files, output);
     EXPECT_EQ(outcome.status, c.status) << c.line;

@@ -6,7 +6,7 @@
 
 namespace taviko {
 
-LineOutcome ExecuteLine(std::string_view line, CopyFiles& files, std::string& output) {
+LineOutcome ExecuteLine(std::string_view line, FileSystem& files, std::string& output) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   CommandWords words = SplitCommand(line);
   if (words.command.empty() && words.rest.find_first_not_of(" \t") == std::string::npos) return {};

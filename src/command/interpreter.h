@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command/copy_files.h"
+#include "platform/file_system.h"
 
 namespace taviko {
 
@@ -15,6 +15,6 @@ struct LineOutcome {
 // Carries out one command line: COPY, EXIT, or nothing for an empty line;
 // any other command is "Bad command or file name". Appends what it writes,
 // with CR LF line ends, to `output`.
-LineOutcome ExecuteLine(std::string_view line, CopyFiles& files, std::string& output);
+LineOutcome ExecuteLine(std::string_view line, FileSystem& files, std::string& output);
 
 }  // namespace taviko

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "command/command_line.h"
-#include "command/copy_files.h"
 #include "command/interpreter.h"
-#include "command/safe_replace.h"
 #include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/safe_replace.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void Send(std::string& output) {
   output.clear();
 }
 
-int RunSession(taviko::CopyFiles& files) {
+int RunSession(taviko::FileSystem& files) {
   bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   int status = 0;
   std::string line;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: taviko-command [/C command-line]\n");
       return 2;
     }
-    std::unique_ptr<CopyFiles> files = OpenHostCopyFiles();
+    std::unique_ptr<FileSystem> files = OpenHostFileSystem();
     if (!invocation.single_command) return RunSession(*files);
     std::string output;
     LineOutcome outcome = ExecuteLine(invocation.command_line, *files, output);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/dos_names.h"
+#include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
@@ -24,6 +25,8 @@ std::string JoinHost(const std::string& directory, std::string_view name) {
 }
 
 // The names of one host directory, sorted bytewise, with their 8.3 forms.
+// The temporary files of safe replacements are left out: they take no
+// alias from a real file and are never found.
 struct Listing {
   std::vector<std::string> host_names;
   std::vector<std::string> dos_names;  // "" for an entry that is not seen
@@ -42,7 +45,8 @@ std::optional<Listing> ReadListing(const std::string& host_directory) {
   Listing listing;
   while (const dirent* entry = readdir(directory.get())) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") listing.host_names.emplace_back(name);
+    if (name != "." && name != ".." && !IsReplacementTemporary(name))
+      listing.host_names.emplace_back(name);
   }
   std::sort(listing.host_names.begin(), listing.host_names.end());
   listing.dos_names = AssignDosNames(listing.host_names);
@@ -59,6 +63,8 @@ DosEntry MakeEntry(const std::string& host_directory, const std::string& host_na
   entry.hidden = host_name.front() == '.';
   entry.system = !S_ISREG(status.st_mode) && !entry.is_directory;
   entry.read_only = S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
+  entry.device = status.st_mode == 0 ? 0 : status.st_dev;
+  entry.inode = status.st_mode == 0 ? 0 : status.st_ino;
   return entry;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,10 @@ struct DosEntry {
   bool hidden = false;     // host name starts with a dot
   bool system = false;     // neither a regular file nor a directory
   bool read_only = false;  // a regular file with no write permission bit
+  // Which file it is (a symbolic link that leads nowhere: the link); both 0
+  // when the entry went away while it was looked at, and for a drive's root.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 // Where a file named by a DOS path is (or would be) on the host.

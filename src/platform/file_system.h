@@ -21,6 +21,25 @@ class ReadStream {
   virtual bool IsDevice() const { return false; }
 };
 
+// What a full path names.
+struct FileEntry {
+  enum class Kind { kNone, kFile, kDirectory, kOther };  // kOther: a device, pipe, ...
+  Kind kind = Kind::kNone;
+  std::string host_name;  // its last component on the host
+  std::string identity;   // equal for two paths that reach the same file
+  bool read_only = false;
+  bool hidden = false;  // never written over: a dot file on POSIX, hidden or system on Windows
+};
+
+// How writing a copy ended.
+enum class WriteOutcome {
+  kDone,
+  kSourceUnreadable,  // a source could not be opened or read
+  kNoSpace,           // the disk is full or the file size limit was reached
+  kAccessDenied,      // the directory or the target may not be written
+  kFailed,            // any other failure; the target is as it was
+};
+
 // The DOS view of files: drive letters, full paths of the form
 // "C:\DIR\NAME.EXT" (backslashes or slashes), upper-case 8.3 names.
 // Every failure raises RunError.
@@ -46,6 +65,18 @@ class FileSystem {
   virtual void Delete(const std::string& full_path) = 0;
   // The host path that a full path names, if it exists.
   virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
+  // What a full path without wildcards names: kind kNone when it names
+  // nothing (also a path that cannot name anything). Never raises.
+  virtual FileEntry Look(const std::string& full_path) = 0;
+  // Makes the file `host_name` (a name on the host, as Look gives it for an
+  // existing file) in the directory `full_directory` hold the bytes of the
+  // files `sources` (full paths) one after another. The target is replaced
+  // only when the whole new content is written and flushed; whatever fails,
+  // it is left as it was. A target that exists, or that appears while the
+  // copy is written, is replaced, unless it is read-only or no file; the
+  // sources are only read. Never raises.
+  virtual WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
+                                 const std::vector<std::string>& sources) = 0;
 };
 
 // The host file system: on POSIX seen through the DOS view that the

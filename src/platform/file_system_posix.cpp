@@ -9,6 +9,7 @@
 #include "base/run_error.h"
 #include "platform/dos_view_posix.h"
 #include "platform/file_system.h"
+#include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
@@ -118,6 +119,33 @@ class HostFileSystem final : public FileSystem {
 
   std::optional<std::string> HostPath(const std::string& full_path) override {
     return view_.HostPath(full_path);
+  }
+
+  FileEntry Look(const std::string& full_path) override {
+    FileEntry look;
+    std::optional<DosEntry> entry = view_.Find(full_path);
+    if (!entry || (!entry->is_directory && entry->inode == 0)) return look;
+    look.kind = entry->is_directory ? FileEntry::Kind::kDirectory
+                : entry->system     ? FileEntry::Kind::kOther
+                                    : FileEntry::Kind::kFile;
+    look.host_name = entry->host_name;
+    look.identity = std::to_string(entry->device) + ":" + std::to_string(entry->inode);
+    look.read_only = entry->read_only;
+    look.hidden = entry->hidden;
+    return look;
+  }
+
+  WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
+                         const std::vector<std::string>& sources) override {
+    std::optional<std::string> directory = view_.HostPath(full_directory);
+    if (!directory) return WriteOutcome::kFailed;
+    std::vector<std::string> host_sources;
+    for (const std::string& source : sources) {
+      std::optional<std::string> host_source = view_.HostPath(source);
+      if (!host_source) return WriteOutcome::kSourceUnreadable;
+      host_sources.push_back(*host_source);
+    }
+    return ReplaceSafely(*directory, host_name, host_sources);
   }
 
  private:

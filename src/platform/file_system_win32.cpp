@@ -5,6 +5,7 @@
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/file_system.h"
+#include "platform/safe_replace.h"
 #include "platform/support_win32.h"
 
 namespace taviko {
@@ -162,7 +163,65 @@ class HostFileSystem final : public FileSystem {
     return WideToUtf8(full);
   }
 
+  FileEntry Look(const std::string& full_path) override {
+    NoErrorBoxes quiet;
+    FileEntry entry;
+    if (full_path.find_first_of(std::string_view("*?\0", 3)) != std::string::npos) return entry;
+    std::wstring path = Cp437ToWide(full_path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return entry;
+    UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    bool known = file.valid() && GetFileInformationByHandle(file.get(), &information);
+    DWORD attributes = data.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      entry.kind = FileEntry::Kind::kDirectory;
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0 || !known ||
+               GetFileType(file.get()) != FILE_TYPE_DISK) {
+      entry.kind = FileEntry::Kind::kOther;
+    } else {
+      entry.kind = FileEntry::Kind::kFile;
+      entry.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    }
+    entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    entry.host_name = LongName(path);
+    if (known) {
+      entry.identity = std::to_string(information.dwVolumeSerialNumber) + ":" +
+                       std::to_string(information.nFileIndexHigh) + ":" +
+                       std::to_string(information.nFileIndexLow);
+    }
+    return entry;
+  }
+
+  WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
+                         const std::vector<std::string>& sources) override {
+    NoErrorBoxes quiet;
+    std::optional<std::string> directory = HostPath(full_directory);
+    if (!directory) return WriteOutcome::kFailed;
+    std::vector<std::string> host_sources;
+    for (const std::string& source : sources) {
+      std::optional<std::string> host_source = HostPath(source);
+      if (!host_source) return WriteOutcome::kSourceUnreadable;
+      host_sources.push_back(*host_source);
+    }
+    return ReplaceSafely(*directory, host_name, host_sources);
+  }
+
  private:
+  // The last component of an existing path in its long form, UTF-8; "" for
+  // a root.
+  static std::string LongName(const std::wstring& path) {
+    WIN32_FIND_DATAW entry{};
+    std::wstring trimmed = path;
+    while (!trimmed.empty() && (trimmed.back() == L'\\' || trimmed.back() == L'/')) trimmed.pop_back();
+    if (trimmed.empty() || trimmed.back() == L':') return "";
+    HANDLE search = FindFirstFileW(trimmed.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    return WideToUtf8(entry.cFileName);
+  }
   static std::wstring FullPath(const std::wstring& path) {
     DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (length == 0) return {};

@@ -47,12 +47,39 @@ MemoryFileSystem::MemoryFileSystem(std::string current_directory)
 
 void MemoryFileSystem::AddFile(const std::string& full_path, std::string content, bool read_only,
                                bool hidden, bool system) {
-  files_.emplace_back(Canonical(full_path), File{std::move(content), read_only, hidden, system});
+  std::string host_name = SplitLast(full_path).second;
+  if (std::size_t slash = host_name.rfind('/'); slash != std::string::npos)
+    host_name.erase(0, slash + 1);
+  files_.emplace_back(Canonical(full_path),
+                      File{std::move(content), read_only, hidden, system, std::move(host_name)});
+}
+
+void MemoryFileSystem::AddDirectory(const std::string& full_path) {
+  directories_.push_back(Canonical(full_path));
 }
 
 bool MemoryFileSystem::Exists(const std::string& full_path) const {
+  return Find(full_path) != nullptr;
+}
+
+const MemoryFileSystem::File* MemoryFileSystem::Find(const std::string& full_path) const {
   std::string key = Canonical(full_path);
-  return std::any_of(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
+  auto it =
+      std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+MemoryFileSystem::File* MemoryFileSystem::FindFile(const std::string& key) {
+  return const_cast<File*>(static_cast<const MemoryFileSystem*>(this)->Find(key));
+}
+
+// `key` canonical, without a separator at its end: "C:" is the root.
+bool MemoryFileSystem::IsDirectory(const std::string& key) const {
+  if (key.size() == 2 && key[1] == ':')
+    return std::find(drives_.begin(), drives_.end(), key[0]) != drives_.end();
+  if (std::find(directories_.begin(), directories_.end(), key) != directories_.end()) return true;
+  return std::any_of(files_.begin(), files_.end(),
+                     [&](const auto& f) { return f.first.starts_with(key + "\\"); });
 }
 
 std::vector<std::string> MemoryFileSystem::Paths() const {
@@ -105,6 +132,51 @@ void MemoryFileSystem::Delete(const std::string& full_path) {
 std::optional<std::string> MemoryFileSystem::HostPath(const std::string& full_path) {
   if (!Exists(full_path)) return std::nullopt;
   return Canonical(full_path);
+}
+
+FileEntry MemoryFileSystem::Look(const std::string& full_path) {
+  std::string key = Canonical(full_path);
+  if (!key.empty() && key.back() == '\\') key.pop_back();
+  FileEntry entry;
+  if (const File* file = Find(key)) {
+    entry.kind = file->system ? FileEntry::Kind::kOther : FileEntry::Kind::kFile;
+    entry.host_name = file->host_name;
+    entry.read_only = file->read_only;
+    entry.hidden = file->hidden;
+  } else if (IsDirectory(key)) {
+    entry.kind = FileEntry::Kind::kDirectory;
+    entry.host_name = SplitLast(key).second;
+  } else {
+    return entry;
+  }
+  entry.identity = key;
+  return entry;
+}
+
+WriteOutcome MemoryFileSystem::WriteCopy(const std::string& full_directory,
+                                         const std::string& host_name,
+                                         const std::vector<std::string>& sources) {
+  write_log_.push_back({full_directory, host_name, sources});
+  if (write_outcome_ != WriteOutcome::kDone) return write_outcome_;
+  std::string content;
+  for (const std::string& source : sources) {
+    const File* file = Find(source);
+    if (!file) return WriteOutcome::kSourceUnreadable;
+    content += file->content;
+  }
+  std::string directory = Canonical(full_directory);
+  if (!directory.empty() && directory.back() == '\\') directory.pop_back();
+  if (!IsDirectory(directory)) return WriteOutcome::kFailed;
+  std::string key = directory + "\\" + Canonical(host_name);
+  File* target = FindFile(key);
+  if (target && (target->read_only || target->system)) return WriteOutcome::kAccessDenied;
+  if (!target) {
+    files_.emplace_back(key, File{});
+    target = &files_.back().second;
+  }
+  target->content = std::move(content);
+  target->host_name = host_name;
+  return WriteOutcome::kDone;
 }
 
 }  // namespace taviko

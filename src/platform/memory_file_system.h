@@ -9,9 +9,11 @@
 namespace taviko {
 
 // An in-memory DOS file system for tests. Files are keyed by their full
-// path in upper case with backslashes ("C:\GAMES\TAVIKO.CFG"); directories
-// exist where files are below them. Listing order is insertion order; the
-// search matches names as the DOS directory search does.
+// path in upper case with backslashes ("C:\GAMES\TAVIKO.CFG") and keep the
+// letter case of their last component as written for their host name;
+// directories exist where they were added or files are below them. Listing
+// order is insertion order; the search matches names as the DOS directory
+// search does. Copies are written at once and recorded.
 class MemoryFileSystem final : public FileSystem {
  public:
   struct File {
@@ -19,6 +21,14 @@ class MemoryFileSystem final : public FileSystem {
     bool read_only = false;
     bool hidden = false;
     bool system = false;
+    std::string host_name;
+  };
+  // One call of WriteCopy, as it was made.
+  struct Write {
+    std::string full_directory;
+    std::string host_name;
+    std::vector<std::string> sources;
+    bool operator==(const Write&) const = default;
   };
 
   // Drive C, current directory `current_directory` ("GAMES", "" for root).
@@ -26,8 +36,15 @@ class MemoryFileSystem final : public FileSystem {
 
   void AddFile(const std::string& full_path, std::string content, bool read_only = false,
                bool hidden = false, bool system = false);
+  void AddDirectory(const std::string& full_path);
   void AddDrive(char letter) { drives_.push_back(letter); }
   bool Exists(const std::string& full_path) const;
+  // The file at a full path; nullptr when there is none.
+  const File* Find(const std::string& full_path) const;
+  // What the next copies give back; with anything but kDone they change
+  // nothing.
+  void SetWriteOutcome(WriteOutcome outcome) { write_outcome_ = outcome; }
+  const std::vector<Write>& WriteLog() const { return write_log_; }
   std::vector<std::string> Paths() const;  // every file, in listing order
   const std::vector<std::string>& DeleteLog() const { return delete_log_; }
   int OpenCount() const { return open_count_; }
@@ -39,9 +56,18 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> FindFiles(const std::string& full_path) override;
   void Delete(const std::string& full_path) override;
   std::optional<std::string> HostPath(const std::string& full_path) override;
+  FileEntry Look(const std::string& full_path) override;
+  WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
+                         const std::vector<std::string>& sources) override;
 
  private:
+  File* FindFile(const std::string& key);
+  bool IsDirectory(const std::string& key) const;
+
   std::vector<std::pair<std::string, File>> files_;
+  std::vector<std::string> directories_;
+  std::vector<Write> write_log_;
+  WriteOutcome write_outcome_ = WriteOutcome::kDone;
   std::vector<char> drives_{'C'};
   std::string current_directory_;
   std::vector<std::string> delete_log_;

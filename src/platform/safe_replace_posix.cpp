@@ -1,15 +1,18 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "command/safe_replace.h"
+#include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
@@ -54,6 +57,11 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    Reset(other.fd_);
+    other.fd_ = -1;
+    return *this;
+  }
   int get() const { return fd_; }
   void Reset(int fd) {
     if (fd_ >= 0) close(fd_);
@@ -76,25 +84,24 @@ WriteOutcome FromWriteError(int error) {
   return WriteOutcome::kFailed;
 }
 
-// The temporary file; removed when it goes out of scope unless committed.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The temporary file, locked for as long as it exists under its name;
+// removed when it goes out of scope unless committed.
 class Temporary {
  public:
   explicit Temporary(const std::string& directory) {
-    std::string pattern = directory + "/.taviko-copy-XXXXXX";
+    std::string pattern = directory + "/" + std::string(kReplacementTemporaryPrefix) + "XXXXXX";
     if (pattern.size() >= sizeof g_temporary_path) {
       error_ = ENAMETOOLONG;
       return;
     }
-    HoldSignals hold;
-    std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
-    int created = mkostemp(g_temporary_path, O_CLOEXEC);
-    if (created < 0) {
-      error_ = errno;
-      return;
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts && !TryCreate(pattern); ++attempt) {
     }
-    g_temporary_active = 1;
-    fd_.Reset(created);
-    path_ = g_temporary_path;
+    if (fd_.get() < 0 && error_ == 0) error_ = EEXIST;
   }
   ~Temporary() {
     HoldSignals hold;
@@ -110,13 +117,71 @@ class Temporary {
   FileDescriptor& fd() { return fd_; }
   const std::string& path() const { return path_; }
   // Moves the finished file into place and tells the handler it is gone.
-  int Commit(const std::string& target, bool replace);
+  int Commit(const std::string& target);
 
  private:
+  // Creates the file and locks it; false when it has to be tried again. A
+  // later replacement may take the file for a left-over one in the moment
+  // between its creation and its lock and remove it: then the name no
+  // longer leads to it.
+  bool TryCreate(const std::string& pattern) {
+    HoldSignals hold;
+    std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
+    FileDescriptor created(mkostemp(g_temporary_path, O_CLOEXEC));
+    if (created.get() < 0) {
+      error_ = errno;
+      return true;
+    }
+    g_temporary_active = 1;
+    struct stat opened {};
+    struct stat named {};
+    if (flock(created.get(), LOCK_EX | LOCK_NB) != 0 || fstat(created.get(), &opened) != 0 ||
+        lstat(g_temporary_path, &named) != 0 || !SameFile(opened, named)) {
+      g_temporary_active = 0;  // it is someone else's to remove now
+      return false;
+    }
+    // The lock lasts until the last descriptor of the open file is closed:
+    // the copy of the descriptor keeps it past the close of `fd_`.
+    lock_.Reset(dup(created.get()));
+    if (lock_.get() < 0) {
+      error_ = errno;
+      unlink(g_temporary_path);
+      g_temporary_active = 0;
+      return true;
+    }
+    fd_ = std::move(created);
+    path_ = g_temporary_path;
+    return true;
+  }
+
   FileDescriptor fd_;
+  FileDescriptor lock_;
   std::string path_;
   int error_ = 0;
 };
+
+// Removes one temporary file if no replacement holds it locked, that is if
+// it was left behind by one that was killed.
+void RemoveIfStale(int directory, const std::string& name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  FileDescriptor file(openat(directory, name.c_str(), O_RDONLY | kFlags));
+  if (file.get() < 0 && errno == EACCES) file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
+  struct stat opened {};
+  struct stat named {};
+  if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
+    unlinkat(directory, name.c_str(), 0);
+}
+
+void RemoveStaleTemporaries(const std::string& directory) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (!listing) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(listing.get()))
+    if (IsReplacementTemporary(entry->d_name)) names.emplace_back(entry->d_name);
+  for (const std::string& name : names) RemoveIfStale(dirfd(listing.get()), name);
+}
 
 bool WriteAll(int fd, const char* bytes, std::size_t size, int& error) {
   while (size > 0) {
@@ -160,28 +225,47 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Moves the finished file into place: over the old target, or for a new
-// one, only if nothing has taken the name meanwhile.
-int MoveIntoPlace(const std::string& from, const std::string& to, bool replace) {
-  if (replace) return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+// Whether a target may be written over: nothing has its name (a symbolic
+// link that leads nowhere has), or it is a regular file with a write
+// permission bit.
+bool Replaceable(const std::string& target) {
+  struct stat status {};
+  if (stat(target.c_str(), &status) != 0) {
+    if (errno != ENOENT) return false;
+    // Another copy may have put a file in place after the stat.
+    if (lstat(target.c_str(), &status) != 0) return errno == ENOENT;
+  }
+  return S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
 }
 
-int Temporary::Commit(const std::string& target, bool replace) {
+// The permissions of the finished file: those of the old target, or for a
+// new one 0666 less the umask. They are set when the content is complete,
+// so that the temporary file can be opened and checked for its lock by its
+// owner until then.
+void TakePermissions(int fd, const struct stat* old) {
+  if (old) {
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Only the owner's own files keep their owner; the bits still apply.
+    }
+    fchmod(fd, old->st_mode & 0777);  // new content never inherits set-user-ID or set-group-ID
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+}
+
+int Temporary::Commit(const std::string& target) {
   HoldSignals hold;
-  int status = MoveIntoPlace(path_, target, replace);
-  if (status == 0) g_temporary_active = 0;
-  return status;
+  if (rename(path_.c_str(), target.c_str()) != 0) return errno;
+  g_temporary_active = 0;
+  return 0;
 }
 
 }  // namespace
 
-WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& host_name,
-                         const std::vector<std::string>& host_sources) {
+WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string& host_name,
+                           const std::vector<std::string>& host_sources) {
   std::vector<FileDescriptor> sources;
   for (const std::string& path : host_sources) {
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -193,31 +277,25 @@ WriteOutcome ReplaceFile(const std::string& host_directory, const std::string& h
   }
 
   std::string target = ResolveTarget(host_directory + "/" + host_name);
+  if (!Replaceable(target)) return WriteOutcome::kAccessDenied;
   struct stat old {};
   bool replace = stat(target.c_str(), &old) == 0;
-  if (replace && !S_ISREG(old.st_mode)) return WriteOutcome::kAccessDenied;
 
+  RemoveStaleTemporaries(DirectoryOf(target));
   Temporary temporary(DirectoryOf(target));
   if (temporary.error() != 0) return FromWriteError(temporary.error());
   int fd = temporary.fd().get();
-  if (replace) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only the owner's own files keep their owner; the bits still apply.
-    }
-    fchmod(fd, old.st_mode & 0777);  // new content never inherits set-user-ID or set-group-ID
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
   for (const FileDescriptor& source : sources) {
     WriteOutcome outcome = CopyInto(source.get(), fd);
     if (outcome != WriteOutcome::kDone) return outcome;
   }
+  TakePermissions(fd, replace ? &old : nullptr);
   if (fsync(fd) != 0) return FromWriteError(errno);
   if (!temporary.fd().Close()) return FromWriteError(errno);
-  if (int error = temporary.Commit(target, replace))
-    return error == EEXIST ? WriteOutcome::kFailed : FromWriteError(error);
+  // Another copy may have put a target in place meanwhile: it is replaced
+  // like one that was there from the start, unless it may not be.
+  if (!Replaceable(target)) return WriteOutcome::kAccessDenied;
+  if (int error = temporary.Commit(target)) return FromWriteError(error);
 
   FileDescriptor directory(open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) fsync(directory.get());

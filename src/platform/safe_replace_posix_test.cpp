@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "command/safe_replace.h"
+#include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
@@ -49,7 +49,7 @@ class ReplaceFileTest : public ::testing::Test {
   WriteOutcome Replace(const std::string& name, const std::vector<std::string>& sources) {
     std::vector<std::string> paths;
     for (const std::string& source : sources) paths.push_back(Path(source));
-    return ReplaceFile(dir_.string(), name, paths);
+    return ReplaceSafely(dir_.string(), name, paths);
   }
 
   fs::path dir_;
