@@ -131,8 +131,9 @@ TEST(CopyCommandTest, AFailedWriteReportsItsCauseAndChangesNothing) {
     EXPECT_EQ(output, message + "\r\n" + kNone);
     EXPECT_EQ(Host(files, "C:\\ART\\OLD.ANS"), "old.ans=old");
     // The existing target is written under its host name, from the source's full path.
-    EXPECT_EQ(files.WriteLog(), (std::vector<MemoryFileSystem::Write>{
-                                    {"C:\\ART", "old.ans", {"C:\\WORK\\LOGO1.GIF"}}}));
+    EXPECT_EQ(
+        files.WriteLog(),
+        (std::vector<MemoryFileSystem::Write>{{"C:\\ART", "old.ans", {"C:\\WORK\\LOGO1.GIF"}}}));
   }
 }
 
@@ -144,6 +145,17 @@ TEST(CopyCommandTest, AWildcardCopyStopsAtTheFirstFailureAndCountsWhatWasCopied)
   EXPECT_EQ(output,
             "LOGO1.GIF\r\nLOGO2.GIF\r\nAccess denied - LOGO2.GIF\r\n        1 file(s) copied\r\n");
   EXPECT_EQ(Host(files, "C:\\EMPTY\\LOGO3.GIF"), "absent");
+}
+
+TEST(CopyCommandTest, WildcardsSelectAsTheDirectorySearchDoes) {
+  MemoryFileSystem files = Tree();
+  files.AddFile("C:\\WORK\\logo.gif", "zero");
+  std::string output;
+  EXPECT_TRUE(RunCopy("LOGO?.GIF \\EMPTY", files, output));
+  // A trailing ? also matches no character at all.
+  EXPECT_EQ(output,
+            "LOGO1.GIF\r\nLOGO2.GIF\r\nLOGO3.GIF\r\nLOGO.GIF\r\n        4 file(s) copied\r\n");
+  EXPECT_EQ(Host(files, "C:\\EMPTY\\LOGO.GIF"), "logo.gif=zero");
 }
 
 TEST(CommandLineTest, ExecutesCopyExitAndRejectsOtherCommands) {

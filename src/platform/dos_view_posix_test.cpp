@@ -164,5 +164,24 @@ TEST(DosViewTest, TargetsNameExistingOrNewHostFiles) {
   EXPECT_EQ(view.Target("C:\\MISSING\\NEW.ANS"), std::nullopt);
 }
 
+TEST(DosViewTest, TemporaryFilesOfCopiesAreNoPartOfTheView) {
+  TempTree tree;
+  tree.File("taviko-config", "config");
+  tree.File(".taviko-copy-Ab12Cd", "left by a killed copy");
+  tree.File("user/.taviko-copy-notes", "a dot file of the user's");
+  DosView view = ViewOf(tree);
+  std::optional<std::vector<DosEntry>> entries = view.List("C:\\");
+  ASSERT_TRUE(entries);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Names(*entries), (Pairs{{"TAVIKO~1", "taviko-config"}, {"USER", "user"}}));
+  EXPECT_EQ(view.HostPath("C:\\TAVIKO~1"), tree.Path("taviko-config"));
+  EXPECT_EQ(view.Find("C:\\TAVIKO~2"), std::nullopt);
+  EXPECT_FALSE(view.Target("C:\\TAVIKO~2")->exists);
+  // Only the names the copies make are left out.
+  entries = view.List("C:\\USER");
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(Names(*entries), (Pairs{{"TAVIKO~1", ".taviko-copy-notes"}}));
+}
+
 }  // namespace
 }  // namespace taviko

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "base/run_error.h"
 #include "platform/dos_view_posix.h"
@@ -89,6 +93,57 @@ TEST(HostFileSystemTest, OpensFilesForReadingThroughTheirDosNames) {
   EXPECT_EQ(files->HostPath("C:\\CONFIG~1\\TAVIKO.CFG"), tree.Path("Config Files/taviko.cfg"));
   EXPECT_EQ(files->CurrentDirectory('C'), "");
   EXPECT_EQ(KindOf([&] { files->CurrentDirectory('Q'); }), ErrorKind::kDeviceUnavailable);
+}
+
+TEST(HostFileSystemTest, LooksAtEntriesThroughTheirDosNames) {
+  TempTree tree;
+  tree.File("s/Logo.gif");
+  tree.File("s/locked.gif", "x", 0444);
+  tree.File("s/.profile");
+  tree.Directory("s/Folder");
+  ASSERT_EQ(mkfifo(tree.Path("s/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(symlink(tree.Path("s/nowhere").c_str(), tree.Path("s/dangling").c_str()), 0);
+  std::unique_ptr<FileSystem> files = HostOver(tree);
+  auto look = [&](const std::string& path) {
+    FileEntry entry = files->Look(path);
+    const char* kinds[] = {"none", "file", "directory", "other"};
+    return std::string(kinds[static_cast<int>(entry.kind)]) + " " + entry.host_name +
+           (entry.read_only ? " r" : "") + (entry.hidden ? " h" : "");
+  };
+  EXPECT_EQ(look("C:\\S\\LOGO.GIF"), "file Logo.gif");
+  EXPECT_EQ(look("c:/s/locked.gif"), "file locked.gif r");
+  EXPECT_EQ(look("C:\\S\\PROFIL~1"), "file .profile h");
+  EXPECT_EQ(look("C:\\S\\FOLDER"), "directory Folder");
+  EXPECT_EQ(look("C:\\S"), "directory s");
+  EXPECT_EQ(look("C:\\"), "directory ");
+  EXPECT_EQ(look("C:\\S\\PIPE"), "other pipe");
+  EXPECT_EQ(look("C:\\S\\DANGLING"), "other dangling");
+  EXPECT_EQ(look("C:\\S\\MISSING.GIF"), "none ");
+  EXPECT_EQ(look("C:\\NONE\\LOGO.GIF"), "none ");
+  EXPECT_EQ(files->Look("C:\\S\\LOGO.GIF").identity, files->Look("c:\\s\\logo.gif").identity);
+  EXPECT_NE(files->Look("C:\\S\\LOGO.GIF").identity, files->Look("C:\\S\\LOCKED.GIF").identity);
+}
+
+TEST(HostFileSystemTest, WritesACopyUnderTheGivenHostName) {
+  TempTree tree;
+  tree.File("art/logo1.gif", "one,");
+  tree.File("art/Logo2.gif", "two");
+  tree.File("art/Live.gif", "old");
+  tree.Directory("My Copies");
+  std::unique_ptr<FileSystem> files = HostOver(tree);
+  EXPECT_EQ(
+      files->WriteCopy("C:\\MYCOPI~1", "joined.gif", {"C:\\ART\\LOGO1.GIF", "C:\\ART\\LOGO2.GIF"}),
+      WriteOutcome::kDone);
+  std::ifstream joined(tree.Path("My Copies/joined.gif"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(joined), {}), "one,two");
+  EXPECT_EQ(files->WriteCopy("C:\\ART", "Live.gif", {"C:\\ART\\LOGO2.GIF"}), WriteOutcome::kDone);
+  EXPECT_EQ(files->Look("C:\\ART\\LIVE.GIF").host_name, "Live.gif");
+  std::ifstream live(tree.Path("art/Live.gif"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(live), {}), "two");
+  EXPECT_EQ(files->WriteCopy("C:\\ART", "x.gif", {"C:\\ART\\MISSING.GIF"}),
+            WriteOutcome::kSourceUnreadable);
+  EXPECT_EQ(files->WriteCopy("C:\\NONE", "x.gif", {"C:\\ART\\LOGO1.GIF"}), WriteOutcome::kFailed);
+  EXPECT_FALSE(tree.Exists("art/x.gif"));
 }
 
 }  // namespace

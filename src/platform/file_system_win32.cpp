@@ -215,7 +215,8 @@ class HostFileSystem final : public FileSystem {
   static std::string LongName(const std::wstring& path) {
     WIN32_FIND_DATAW entry{};
     std::wstring trimmed = path;
-    while (!trimmed.empty() && (trimmed.back() == L'\\' || trimmed.back() == L'/')) trimmed.pop_back();
+    while (!trimmed.empty() && (trimmed.back() == L'\\' || trimmed.back() == L'/'))
+      trimmed.pop_back();
     if (trimmed.empty() || trimmed.back() == L':') return "";
     HANDLE search = FindFirstFileW(trimmed.c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return "";

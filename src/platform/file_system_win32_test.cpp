@@ -140,5 +140,45 @@ TEST_F(HostFileSystemTest, HostPathOfExistingEntriesOnly) {
   EXPECT_FALSE(files_->HostPath(dir_.DosPath() + "NONE.TXT"));
 }
 
+TEST_F(HostFileSystemTest, LooksAtEntriesByTheirDosNames) {
+  std::string dos = dir_.DosPath();
+  FileEntry b = files_->Look(dos + "B.TXT");
+  EXPECT_EQ(b.kind, FileEntry::Kind::kFile);
+  EXPECT_EQ(b.host_name, "b.txt");
+  EXPECT_FALSE(b.read_only || b.hidden);
+  FileEntry long_name = files_->Look(dos + ShortName(dir_, L"Long file name.txt"));
+  EXPECT_EQ(long_name.host_name, "Long file name.txt");
+  EXPECT_NE(long_name.identity, b.identity);
+  EXPECT_EQ(files_->Look(dos + "b.txt").identity, b.identity);
+  EXPECT_TRUE(files_->Look(dos + "R.TXT").read_only);
+  EXPECT_TRUE(files_->Look(dos + "H.TXT").hidden);
+  EXPECT_TRUE(files_->Look(dos + "S.TXT").hidden);
+  EXPECT_EQ(files_->Look(dos + "D.TXT").kind, FileEntry::Kind::kDirectory);
+  EXPECT_EQ(files_->Look(dos).kind, FileEntry::Kind::kDirectory);
+  EXPECT_EQ(files_->Look(dos + "NONE.TXT").kind, FileEntry::Kind::kNone);
+  EXPECT_EQ(files_->Look(dos + "*.TXT").kind, FileEntry::Kind::kNone);
+}
+
+TEST_F(HostFileSystemTest, WritesACopySafelyAndRemovesLeftTemporaryFiles) {
+  std::string dos = dir_.DosPath();
+  dir_.File(L".taviko-copy-Stale1", "left by a killed copy", FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(files_->WriteCopy(dos, "joined.txt", {dos + "A.TXT", dos + "B.TXT"}),
+            WriteOutcome::kDone);
+  EXPECT_EQ(dir_.Content(L"joined.txt"), "alphabeta");
+  EXPECT_FALSE(dir_.Exists(L".taviko-copy-Stale1"));
+  EXPECT_FALSE(files_->Look(dos + "JOINED.TXT").hidden);
+  EXPECT_EQ(files_->WriteCopy(dos, "b.txt", {dos + "C.DAT"}), WriteOutcome::kDone);
+  EXPECT_EQ(dir_.Content(L"b.txt"), "other");
+  EXPECT_EQ(files_->WriteCopy(dos, "R.TXT", {dos + "A.TXT"}), WriteOutcome::kAccessDenied);
+  EXPECT_EQ(dir_.Content(L"R.TXT"), "read only");
+  EXPECT_EQ(files_->WriteCopy(dos, "x.txt", {dos + "NONE.TXT"}), WriteOutcome::kSourceUnreadable);
+  EXPECT_EQ(files_->WriteCopy(dos, "x.txt", {dos + "D.TXT"}), WriteOutcome::kSourceUnreadable);
+  EXPECT_FALSE(dir_.Exists(L"x.txt"));
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW(dir_.Path(L".taviko-copy-*").c_str(), &entry);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file is left";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
 }  // namespace
 }  // namespace taviko

@@ -165,7 +165,8 @@ class Temporary {
 void RemoveIfStale(int directory, const std::string& name) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   FileDescriptor file(openat(directory, name.c_str(), O_RDONLY | kFlags));
-  if (file.get() < 0 && errno == EACCES) file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
+  if (file.get() < 0 && errno == EACCES)
+    file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
   struct stat opened {};
   struct stat named {};
   if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;

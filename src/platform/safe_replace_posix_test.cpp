@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,6 +137,82 @@ TEST_F(ReplaceFileTest, AFileSizeLimitBelowTheSourceLeavesTheOldTarget) {
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(WriteOutcome::kNoSpace));
   EXPECT_EQ(Get("logo.gif"), "old target");
   EXPECT_EQ(Names(), (std::vector<std::string>{"big", "logo.gif"}));
+}
+
+TEST_F(ReplaceFileTest, TargetsThatMayNotBeWrittenOverAreRefusedAndLeftAsTheyWere) {
+  Put("new", "new");
+  Put("locked.gif", "locked");
+  chmod(Path("locked.gif").c_str(), 0444);
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  for (const char* target : {"locked.gif", "folder", "pipe", "dangling"})
+    EXPECT_EQ(Replace(target, {"new"}), WriteOutcome::kAccessDenied) << target;
+  EXPECT_EQ(Get("locked.gif"), "locked");
+  EXPECT_TRUE(fs::is_symlink(Path("dangling")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dangling", "folder", "locked.gif", "new", "pipe"}));
+}
+
+TEST_F(ReplaceFileTest, RemovesTheTemporaryFilesLeftBehindButNotOneBeingWritten) {
+  Put("new", "new");
+  Put(".taviko-copy-Stale1", "left by a killed copy");
+  Put(".taviko-copy-Stale2", "left by a killed copy");
+  chmod(Path(".taviko-copy-Stale2").c_str(), 0200);
+  Put(".taviko-copy-Busy01", "being written");
+  Put(".taviko-copy-notes", "not a name the copies make");
+  fs::create_directory(Path(".taviko-copy-Dir001"));
+  // Another copy writing its file holds the lock on it.
+  int busy = open(Path(".taviko-copy-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
+  close(busy);
+  EXPECT_EQ(Get("logo.gif"), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{".taviko-copy-Busy01", ".taviko-copy-Dir001",
+                                               ".taviko-copy-notes", "logo.gif", "new"}));
+}
+
+// Whether a temporary file in `dir` is held locked: found by opening each
+// and trying the lock, as a later copy does.
+bool SeesALockedTemporary(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.path().filename().string().starts_with(".taviko-copy-")) continue;
+    int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    if (locked) return true;
+  }
+  return false;
+}
+
+TEST_F(ReplaceFileTest, AKilledCopyLeavesAnUnlockedTemporaryFileThatTheNextCopyRemoves) {
+  Put("logo.gif", "old");
+  Put("new", "new");
+  // A sparse source far larger than the copy gets to write before the kill.
+  { std::ofstream(Path("big"), std::ios::binary); }
+  ASSERT_EQ(truncate(Path("big").c_str(), 8LL << 30), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrepareSafeReplacement();
+    _exit(static_cast<int>(Replace("logo.gif", {"big"})));
+  }
+  bool locked = false;
+  for (int i = 0; i < 5000 && !locked; ++i) {
+    locked = SeesALockedTemporary(dir_);
+    if (!locked) usleep(1000);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(locked) << "the copy's temporary file was not seen locked";
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(SeesALockedTemporary(dir_));
+  EXPECT_EQ(Get("logo.gif"), "old");
+  EXPECT_GT(Names().size(), 3u) << "the kill left its temporary file";
+  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"big", "logo.gif", "new"}));
 }
 
 }  // namespace

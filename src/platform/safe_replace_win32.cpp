@@ -35,7 +35,8 @@ std::wstring Join(const std::wstring& directory, const std::wstring& name) {
 bool Replaceable(const std::wstring& target) {
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
+  constexpr DWORD kNoFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
   return (attributes & kNoFile) == 0;
 }
 
@@ -122,7 +123,8 @@ WriteOutcome CopyInto(HANDLE from, HANDLE to) {
   static char buffer[1 << 16];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) return WriteOutcome::kSourceUnreadable;
+    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr))
+      return WriteOutcome::kSourceUnreadable;
     if (got == 0) return WriteOutcome::kDone;
     DWORD written = 0;
     if (!WriteFile(to, buffer, got, &written, nullptr)) return FromWriteError(GetLastError());

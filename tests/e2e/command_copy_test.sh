@@ -103,14 +103,21 @@ check_eq "size limit: message" "Insufficient disk space^M"$'\n'"$none" "$(cat -v
 check_eq "size limit: old target" "old target" "$(cat target.bin)"
 check_eq "size limit: no temporary file" "" "$(ls -A | grep '^\.' || true)"
 
-# Killed at random moments: the target is always one whole version.
-mkdir "$WORK/kill"
+# Killed at random moments: the target is always one whole version. A
+# SIGKILL leaves its temporary file; the next copy into the directory
+# removes it, and until then it is no part of the DOS view: the real file
+# taviko-config keeps its alias TAVIKO~1.
+mkdir "$WORK/kill" "$WORK/copies"
 cd "$WORK/kill"
 head -c 30000000 /dev/urandom >a.bin
 head -c 30000000 /dev/urandom >b.bin
 printf 'old' >live.bin
 cp live.bin old.bin
+printf 'config' >taviko-config
 torn=0
+most_left=0
+alias_moved=0
+temporaries() { ls -A | grep -c '^\.taviko-copy-' || true; }
 for i in $(seq 1 16); do
   source=$([ $((i % 2)) -eq 0 ] && echo A.BIN || echo B.BIN)
   signal=$([ "$i" -le 10 ] && echo KILL || echo TERM)
@@ -121,10 +128,35 @@ for i in $(seq 1 16); do
   if ! cmp -s live.bin old.bin && ! cmp -s live.bin a.bin && ! cmp -s live.bin b.bin; then
     torn=$((torn + 1))
   fi
-  rm -f .taviko-copy-*  # a SIGKILL leaves its hidden temporary file
+  left=$(temporaries)
+  [ "$left" -gt "$most_left" ] && most_left=$left
+  rm -f "$WORK/copies/cfg.txt"
+  "$TAVIKO_COMMAND" "/C COPY TAVIKO~1 ..\\COPIES\\CFG.TXT" >/dev/null 2>&1 || true
+  [ "$(cat "$WORK/copies/cfg.txt" 2>/dev/null)" == config ] || alias_moved=$((alias_moved + 1))
 done
 check_eq "killed copies never leave a torn target" 0 "$torn"
-check_eq "only whole files are visible" "a.bin b.bin live.bin old.bin" "$(ls | xargs)"
+check_eq "temporary files at a time (each copy removes those left before)" yes \
+  "$([ "$most_left" -le 1 ] && echo yes || echo "$most_left")"
+check_eq "the alias of a real file never moves" 0 "$alias_moved"
+"$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null
+check_eq "a whole copy removes what a kill left" "a.bin b.bin live.bin old.bin taviko-config" \
+  "$(ls -A | xargs)"
+check_file_eq "a whole copy after the kills" a.bin live.bin
+
+# A temporary file that is being written is not removed: its writer holds a
+# lock on it. One left behind is, also by a copy that fails.
+printf 'left' >.taviko-copy-Stale1
+printf 'busy' >.taviko-copy-Busy01
+exec 9<.taviko-copy-Busy01
+flock -x 9
+status=0
+(ulimit -f 20 && "$TAVIKO_COMMAND" "/C COPY B.BIN LIVE.BIN") >"$WORK/out.txt" || status=$?
+check_eq "a failed copy beside temporary files: message" \
+  "Insufficient disk space^M"$'\n'"$none" "$(cat -v "$WORK/out.txt")"
+check_eq "the locked temporary file stays, the stale one goes" \
+  ".taviko-copy-Busy01 a.bin b.bin live.bin old.bin taviko-config" "$(LC_ALL=C ls -A | xargs)"
+exec 9<&-
+rm -f .taviko-copy-Busy01
 
 # SIGTERM removes the temporary file on its way out.
 left=0
