@@ -133,10 +133,13 @@ class Temporary {
       return true;
     }
     g_temporary_active = 1;
+    // Where the system has no locks, no temporary file is ever removed as
+    // a left-over one.
+    bool taken = flock(created.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     struct stat opened {};
     struct stat named {};
-    if (flock(created.get(), LOCK_EX | LOCK_NB) != 0 || fstat(created.get(), &opened) != 0 ||
-        lstat(g_temporary_path, &named) != 0 || !SameFile(opened, named)) {
+    if (taken || fstat(created.get(), &opened) != 0 || lstat(g_temporary_path, &named) != 0 ||
+        !SameFile(opened, named)) {
       g_temporary_active = 0;  // it is someone else's to remove now
       return false;
     }
