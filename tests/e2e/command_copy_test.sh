@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # taviko-command on real files: COPY's forms and DOS messages, the exit
 # status, the letter case of new targets, standard input mode, and the safe
-# replacement under SIGKILL, SIGTERM and a file size limit.
+# replacement under SIGKILL, SIGTERM and a file size limit, with the removal
+# of the temporary files that killed copies leave.
 source "$(dirname "$0")/lib.sh"
 
 files="$WORK/files"
