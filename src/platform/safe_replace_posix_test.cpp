@@ -189,28 +189,30 @@ bool SeesALockedTemporary(const fs::path& dir) {
 TEST_F(ReplaceFileTest, AKilledCopyLeavesAnUnlockedTemporaryFileThatTheNextCopyRemoves) {
   Put("logo.gif", "old");
   Put("new", "new");
-  // A sparse source far larger than the copy gets to write before the kill.
-  { std::ofstream(Path("big"), std::ios::binary); }
-  ASSERT_EQ(truncate(Path("big").c_str(), 8LL << 30), 0);
+  Put("big", std::string(200000, 'b'));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // The copy stops in the middle, where the file size limit is reached.
     PrepareSafeReplacement();
+    signal(SIGXFSZ, [](int) { raise(SIGSTOP); });
+    struct rlimit limit {
+      50000, 50000
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
     _exit(static_cast<int>(Replace("logo.gif", {"big"})));
   }
-  bool locked = false;
-  for (int i = 0; i < 5000 && !locked; ++i) {
-    locked = SeesALockedTemporary(dir_);
-    if (!locked) usleep(1000);
-  }
-  kill(child, SIGKILL);
   int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  bool stopped = WIFSTOPPED(status);
+  bool locked = stopped && SeesALockedTemporary(dir_);
+  kill(child, SIGKILL);
   waitpid(child, &status, 0);
-  EXPECT_TRUE(locked) << "the copy's temporary file was not seen locked";
-  EXPECT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(stopped) << "the copy ended without reaching the limit";
+  EXPECT_TRUE(locked) << "the copy's temporary file was not locked while it was written";
   EXPECT_FALSE(SeesALockedTemporary(dir_));
   EXPECT_EQ(Get("logo.gif"), "old");
-  EXPECT_GT(Names().size(), 3u) << "the kill left its temporary file";
+  EXPECT_EQ(Names().size(), 4u) << "the kill leaves its temporary file";
   EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
   EXPECT_EQ(Names(), (std::vector<std::string>{"big", "logo.gif", "new"}));
 }
