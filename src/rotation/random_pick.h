@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/diagnostics.h"
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "platform/clock.h"
@@ -40,7 +41,8 @@ float DrawnNumber(float r, float count);
 // number text, ".", extension). Building a source name longer than a text
 // can hold raises kStringTooLong inside a step of `steps`; under
 // kIgnoreAndContinue that slot's source name is left as it was and the slot
-// goes on. Nothing else fails.
-void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps);
+// goes on, and `diagnostics` is told. Nothing else fails.
+void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps,
+                  Diagnostics& diagnostics = NoDiagnostics());
 
 }  // namespace taviko

@@ -45,15 +45,20 @@ void ReportConfigError(TextScreen& screen, const std::string& config_name) {
 // Steps 6 to 10: every failure abandons just its step.
 void RotateFiles(Run& run) {
   run.steps.Set(ErrorRegime::kIgnoreAndContinue);
-  run.steps.RunStep([&] { DeleteLiveFiles(run.config, run.services.file_system, run.steps); });
-  RandomSource source;
+  Diagnostics& diagnostics = run.services.diagnostics;
   run.steps.RunStep(
-      [&] { PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps); });
+      [&] { DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics); });
+  RandomSource source;
+  run.steps.RunStep([&] {
+    PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps,
+                 diagnostics);
+  });
   run.steps.RunStep([&] { FillStatusTable(run.screen, run.config); });
   run.steps.RunStep([&] {
     CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
-                                   run.services.environment, run.screen);
-    CopyChosenVariants(run.config, run.screen, interpreter, run.steps);
+                                   run.services.environment, run.screen,
+                                   run.services.interpreter_host);
+    CopyChosenVariants(run.config, run.screen, interpreter, run.steps, diagnostics);
   });
 }
 

@@ -1,0 +1,23 @@
+#include <string>
+
+#include "base/cp437.h"
+#include "platform/error_output.h"
+
+namespace taviko {
+
+std::string ErrorOutputLine(std::string_view program, std::string_view text) {
+  std::string line(program);
+  line += ": ";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      line += c;
+    } else {
+      AppendGlyphUtf8(line, byte);
+    }
+  }
+  line += '\n';
+  return line;
+}
+
+}  // namespace taviko
