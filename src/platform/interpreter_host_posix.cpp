@@ -9,7 +9,10 @@ namespace taviko {
 InterpreterHost HostInterpreter() {
   InterpreterHost host;
   std::optional<std::string> directory = ProgramDirectory();
-  if (directory) host.fallback_path = *directory + (*directory == "/" ? "" : "/") + "taviko-command";
+  if (!directory || directory->empty()) return host;
+  host.fallback_path = *directory;
+  if (host.fallback_path.back() != '/') host.fallback_path += '/';
+  host.fallback_path += "taviko-command";
   return host;
 }
 

@@ -47,6 +47,8 @@ float DrawnNumber(float r, float count) {
   return nearest_value > other_value ? nearest : other;
 }
 
+std::string VariantNumberText(float drawn) { return TrimLeadingBlanks(StringForm(drawn)); }
+
 void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps,
                   Diagnostics& diagnostics) {
   source.SeedFromDouble(static_cast<double>(clock_value));
@@ -54,7 +56,7 @@ void PickVariants(RunConfig& config, RandomSource& source, float clock_value, St
   for (RotationSlot& slot : config.slots) {
     ++k;
     slot.chosen_number = DrawnNumber(source.Next(), slot.available_count);
-    slot.number_text = TrimLeadingBlanks(StringForm(slot.chosen_number));
+    slot.number_text = VariantNumberText(slot.chosen_number);
     steps.RunStep(
         [&] { slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension}); },
         [&](ErrorKind kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/diagnostics.h"
 #include "base/error_regime.h"
@@ -34,6 +35,10 @@ float ClockSeconds(const TimeOfDay& time);
 // floor(r x count) + 1, with r x count formed exactly and the sum rounded to
 // the nearest single (ties to even).
 float DrawnNumber(float r, float count);
+
+// The number text of a drawn number: its string form without the leading
+// blank ("3", "-1", "7.87121E+07").
+std::string VariantNumberText(float drawn);
 
 // Seeds `source` from `clock_value` and gives slots 1 to 5, in order, each
 // the next value of the source: its chosen number (floor(r x count) + 1, or 0
