@@ -5,7 +5,8 @@
 
 namespace taviko {
 
-std::string ErrorOutputLine(std::string_view program, std::string_view text) {
+std::string ErrorOutputLine(std::string_view program, std::string_view text,
+                            std::string_view line_end) {
   std::string line(program);
   line += ": ";
   for (char c : text) {
@@ -16,7 +17,7 @@ std::string ErrorOutputLine(std::string_view program, std::string_view text) {
       AppendGlyphUtf8(line, byte);
     }
   }
-  line += '\n';
+  line += line_end;
   return line;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -16,7 +17,8 @@ namespace taviko {
 std::unique_ptr<Diagnostics> OpenErrorOutput(std::string_view program, bool output_is_console);
 
 // The line as written: the program's name, ": ", the text with bytes from
-// 80h up as UTF-8, and a line feed.
-std::string ErrorOutputLine(std::string_view program, std::string_view text);
+// 80h up as UTF-8, and the line end.
+std::string ErrorOutputLine(std::string_view program, std::string_view text,
+                            std::string_view line_end);
 
 }  // namespace taviko

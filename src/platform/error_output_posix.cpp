@@ -23,7 +23,7 @@ class StandardError final : public Diagnostics {
  public:
   explicit StandardError(std::string_view program) : program_(program) {}
   void Say(std::string_view text) override {
-    std::string line = ErrorOutputLine(program_, text);
+    std::string line = ErrorOutputLine(program_, text, "\n");
     std::size_t done = 0;
     while (done < line.size()) {
       ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);

@@ -10,8 +10,7 @@ class StandardError final : public Diagnostics {
  public:
   StandardError(std::string_view program, HANDLE handle) : program_(program), handle_(handle) {}
   void Say(std::string_view text) override {
-    std::string line = ErrorOutputLine(program_, text);
-    line.insert(line.size() - 1, "\r");
+    std::string line = ErrorOutputLine(program_, text, "\r\n");
     DWORD written = 0;
     WriteFile(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
