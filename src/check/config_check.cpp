@@ -65,11 +65,10 @@ std::optional<std::string> NameChange(const std::string& written, const std::str
 void ReportRecords(const ConfigTrace& trace, Report& report) {
   report.Line("Records:");
   for (const RecordTrace& record : trace.records) {
-    std::string line = "  " + std::to_string(record.number) + " " + RecordKind(record.number) +
-                       ", line " + std::to_string(record.start.line) + ", column " +
-                       std::to_string(record.start.column) + ": " +
-                       std::to_string(record.bytes.size()) + " bytes \"" +
-                       ShownBytes(record.bytes) + "\"";
+    std::string line =
+        "  " + std::to_string(record.number) + " " + RecordKind(record.number) + ", line " +
+        std::to_string(record.start.line) + ", column " + std::to_string(record.start.column) +
+        ": " + std::to_string(record.bytes.size()) + " bytes \"" + ShownBytes(record.bytes) + "\"";
     if (record.complete) line += " -> " + RecordValue(trace.config, record.number);
     report.Line(line);
   }
@@ -77,8 +76,8 @@ void ReportRecords(const ConfigTrace& trace, Report& report) {
   if (!swallowing.empty()) {
     std::string names;
     for (int number : swallowing)
-      names += (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) +
-               ")";
+      names +=
+          (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
     report.Line("warning: line feeds without a carriage return were taken into record" +
                 std::string(swallowing.size() > 1 ? "s " : " ") + names +
                 ": a line ends only at a carriage return, so a file saved with Unix line ends "
@@ -111,10 +110,11 @@ bool ReportLiveFile(const std::string& target, CheckServices& services, Report& 
   try {
     normalised = NormaliseFileName(target, files);
   } catch (const RunError& error) {
-    report.Line("  live file " + target + ": the name rules refuse it: " +
-                PlainReason(error.kind()));
-    report.Line("  problem: a run cannot delete it, and the copy gets a name that no DOS name "
-                "reaches");
+    report.Line("  live file " + target +
+                ": the name rules refuse it: " + PlainReason(error.kind()));
+    report.Line(
+        "  problem: a run cannot delete it, and the copy gets a name that no DOS name "
+        "reaches");
     return true;
   }
   report.Line("  live file " + target + ": DOS name " + normalised.path);
@@ -222,9 +222,9 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
     report.Line("  " + std::to_string(summary.existing) + " of the " +
                 std::to_string(summary.checked) + " looked at exist" +
                 (missing.empty() ? "" : "; missing: " + missing) +
-                (summary.checked < draws.size() ? " (only the first " +
-                                                      std::to_string(kMaxChecked) + " looked at)"
-                                                : ""));
+                (summary.checked < draws.size()
+                     ? " (only the first " + std::to_string(kMaxChecked) + " looked at)"
+                     : ""));
   }
   if (summary.change) report.Line("  note: the name rules change the name: " + *summary.change);
   bool problem = false;
@@ -264,9 +264,9 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
 
 // The interpreter a run would start. True when it cannot be started.
 bool ReportInterpreter(CheckServices& services, Report& report) {
-  InterpreterChoice choice =
-      ChooseInterpreter(services.environment, services.interpreter_host,
-                        [&](const std::string& name) { return LookUpDosName(name, services.file_system); });
+  InterpreterChoice choice = ChooseInterpreter(
+      services.environment, services.interpreter_host,
+      [&](const std::string& name) { return LookUpDosName(name, services.file_system); });
   std::string from;
   switch (choice.source) {
     case InterpreterSource::kComspec:
@@ -287,7 +287,8 @@ bool ReportInterpreter(CheckServices& services, Report& report) {
   }
   HostFileFacts facts = services.facts(*choice.host_path);
   if (!facts.exists) {
-    report.Line("  problem: host path " + *choice.host_path + " does not exist: a run copies nothing");
+    report.Line("  problem: host path " + *choice.host_path +
+                " does not exist: a run copies nothing");
     return true;
   }
   if (!facts.executable) {
@@ -320,7 +321,8 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   std::string left_over;
   bool any_in_use = false;
   for (int k = 1; k <= kSlotCount; ++k) {
-    any_in_use = any_in_use || IsSlotInUse(trace.config.slots[static_cast<std::size_t>(k - 1)].extension);
+    any_in_use =
+        any_in_use || IsSlotInUse(trace.config.slots[static_cast<std::size_t>(k - 1)].extension);
     if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], services,
                    report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);

@@ -13,9 +13,9 @@
 namespace taviko {
 
 // Exit statuses of taviko-check.
-inline constexpr int kCheckAllReplaced = 0;    // a run replaces every live file in use
-inline constexpr int kCheckReportShown = 1;    // a run shows the configuration report
-inline constexpr int kCheckFileLeftOver = 2;   // a run leaves a live file missing or unchanged
+inline constexpr int kCheckAllReplaced = 0;   // a run replaces every live file in use
+inline constexpr int kCheckReportShown = 1;   // a run shows the configuration report
+inline constexpr int kCheckFileLeftOver = 2;  // a run leaves a live file missing or unchanged
 
 // What the checker looks at: the services a run would use, and the host's
 // facts about files (attributes a run finds out only by trying).

@@ -63,8 +63,9 @@ class ConfigCheckTest : public ::testing::Test {
 TEST_F(ConfigCheckTest, AGoodConfigurationListsEveryRecordAndEveryVariant) {
   CheckOutcome outcome = Check(kGood);
   EXPECT_EQ(outcome.exit_status, kCheckAllReplaced) << outcome.text;
-  EXPECT_TRUE(Has(outcome, "  3 base path, line 3, column 1: 14 bytes \"C:\\S\\WELCOME\\r\\n\" -> "
-                           "\"C:\\S\\WELCOME\""));
+  EXPECT_TRUE(Has(outcome,
+                  "  3 base path, line 3, column 1: 14 bytes \"C:\\S\\WELCOME\\r\\n\" -> "
+                  "\"C:\\S\\WELCOME\""));
   EXPECT_TRUE(Has(outcome, "  5 count 1, line 5, column 1: 3 bytes \"3\\r\\n\" -> 3"));
   EXPECT_TRUE(Has(outcome, "the pick can choose 1, 2, 3\n"));
   EXPECT_TRUE(Has(outcome, "C:\\S\\WELCOME3.ANS: exists"));
@@ -88,14 +89,17 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
   std::string overflow = kGood;
   overflow.replace(overflow.rfind("0\r\n"), 3, "1E39\r\n");
   const Case cases[] = {
-      {unix_ends, kCheckReportShown,
+      {unix_ends,
+       kCheckReportShown,
        {"taken into record 1 (reserved text)",
         "error: record 2 (reserved number) at line 14, column 1 fails: the data ends after "
         "record 1",
         "Error accessing Specified file 'CASE1.CFG' Please check"}},
-      {overflow, kCheckReportShown,
+      {overflow,
+       kCheckReportShown,
        {"error: record 13 (count 5) at line 13, column 1 fails: the number is out of range"}},
-      {too_many, kCheckFileLeftOver,
+      {too_many,
+       kCheckFileLeftOver,
        {"C:\\S\\WELCOME5.ANS: missing",
         "problem: a run that picks 4 (C:\\S\\WELCOME4.ANS) leaves C:\\S\\WELCOME.ANS missing",
         "Result: a run may leave a live file missing or unchanged (slot 1)"}},
@@ -103,7 +107,8 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
   for (const Case& c : cases) {
     CheckOutcome outcome = Check(c.config);
     EXPECT_EQ(outcome.exit_status, c.status) << outcome.text;
-    for (const std::string& text : c.said) EXPECT_TRUE(Has(outcome, text)) << text << "\n" << outcome.text;
+    for (const std::string& text : c.said)
+      EXPECT_TRUE(Has(outcome, text)) << text << "\n" << outcome.text;
   }
   files_ = MemoryFileSystem();
   CheckServices services{files_, devices_, environment_, {}, FactsOfHostPath};
@@ -122,7 +127,8 @@ TEST_F(ConfigCheckTest, ALiveFileARunCannotDeleteOrNoInterpreterLeavesFilesUncha
   environment_ = {"COMSPEC=C:\\NONE.EXE"};
   CheckOutcome no_interpreter = Check(kGood);
   EXPECT_EQ(no_interpreter.exit_status, kCheckFileLeftOver);
-  EXPECT_TRUE(Has(no_interpreter, "Interpreter: COMSPEC C:\\NONE.EXE\n  problem: it does not exist"))
+  EXPECT_TRUE(
+      Has(no_interpreter, "Interpreter: COMSPEC C:\\NONE.EXE\n  problem: it does not exist"))
       << no_interpreter.text;
 }
 
@@ -131,7 +137,8 @@ TEST_F(ConfigCheckTest, NamesTheNameRulesChange) {
   std::string html = kGood;
   html.replace(html.find("TXT"), 3, "html");
   CheckOutcome outcome = Check(html);
-  EXPECT_TRUE(Has(outcome, "note: the name rules change the name: WELCOME.HTML is seen as WELCOME.HTM"))
+  EXPECT_TRUE(
+      Has(outcome, "note: the name rules change the name: WELCOME.HTML is seen as WELCOME.HTM"))
       << outcome.text;
 }
 

@@ -13,9 +13,9 @@ namespace taviko {
 
 // One record as the run's reader took it.
 struct RecordTrace {
-  int number = 0;        // 1 to 13
-  StreamPosition start;  // its first character after the blanks that start every field
-  std::string bytes;     // every byte the read took, separators included
+  int number = 0;         // 1 to 13
+  StreamPosition start;   // its first character after the blanks that start every field
+  std::string bytes;      // every byte the read took, separators included
   bool complete = false;  // false for the record whose read failed
 };
 

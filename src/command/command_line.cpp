@@ -77,7 +77,7 @@ Invocation ParseInvocation(std::string_view tail) {
   } else if (word == "--version") {
     invocation.version = true;
   } else if (rest.size() >= 2 && rest[0] == '/' && RaiseLetter(rest[1]) == 'C' &&
-      (rest.size() == 2 || IsBlank(rest[2]))) {
+             (rest.size() == 2 || IsBlank(rest[2]))) {
     invocation.single_command = true;
     invocation.command_line = std::string(rest.substr(rest.size() > 2 ? 3 : 2));
   } else if (!rest.empty()) {

@@ -9,10 +9,10 @@
 #include <iostream>
 #include <string>
 
+#include "base/version.h"
 #include "command/command_line.h"
 #include "command/copy_files.h"
 #include "command/interpreter.h"
-#include "base/version.h"
 #include "command/safe_replace.h"
 #include "platform/environment.h"
 

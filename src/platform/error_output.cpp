@@ -1,7 +1,8 @@
+#include "platform/error_output.h"
+
 #include <string>
 
 #include "base/cp437.h"
-#include "platform/error_output.h"
 
 namespace taviko {
 

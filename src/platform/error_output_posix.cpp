@@ -13,7 +13,8 @@ namespace {
 // screen on.
 bool ErrorIsScreenTerminal() {
   if (isatty(STDERR_FILENO) != 1) return false;
-  struct stat error_status {}, output_status {};
+  struct stat error_status {
+  }, output_status{};
   if (fstat(STDERR_FILENO, &error_status) != 0 || fstat(STDOUT_FILENO, &output_status) != 0)
     return true;
   return error_status.st_rdev == output_status.st_rdev;

@@ -26,8 +26,8 @@ class StandardError final : public Diagnostics {
 std::unique_ptr<Diagnostics> OpenErrorOutput(std::string_view program, bool output_is_console) {
   HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
-  bool console = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-                 GetConsoleMode(handle, &mode) != 0;
+  bool console =
+      handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || (output_is_console && console))
     return std::make_unique<SilentDiagnostics>();
   return std::make_unique<StandardError>(program, handle);

@@ -1,7 +1,6 @@
-#include "platform/interpreter_host.h"
-
 #include <optional>
 
+#include "platform/interpreter_host.h"
 #include "platform/program_location.h"
 
 namespace taviko {

@@ -27,7 +27,7 @@ class MemoryLauncher final : public ProcessLauncher {
   void SetChild(std::function<void(std::size_t)> child) { child_ = std::move(child); }
 
   LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
-                   const std::vector<std::string>& environment) override;
+                    const std::vector<std::string>& environment) override;
 
   const std::vector<Start>& Starts() const { return starts_; }
   std::vector<std::string> ArgumentTexts() const;

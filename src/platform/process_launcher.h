@@ -28,7 +28,7 @@ class ProcessLauncher {
   // program as one argument, unsplit; `environment` is "NAME=value" strings.
   // The child gets the default break handling.
   virtual LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
-                           const std::vector<std::string>& environment) = 0;
+                            const std::vector<std::string>& environment) = 0;
 };
 
 std::unique_ptr<ProcessLauncher> OpenHostLauncher();

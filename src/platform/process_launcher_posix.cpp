@@ -44,7 +44,8 @@ class SpawnAttributes {
 };
 
 LaunchOutcome FromStartError(int error) {
-  return {error == ENOMEM || error == EAGAIN ? LaunchResult::kNoMemory : LaunchResult::kCannotStart};
+  return {error == ENOMEM || error == EAGAIN ? LaunchResult::kNoMemory
+                                             : LaunchResult::kCannotStart};
 }
 
 int ExitStatusOf(int wait_status) {
@@ -58,7 +59,7 @@ int ExitStatusOf(int wait_status) {
 class HostLauncher final : public ProcessLauncher {
  public:
   LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
-                   const std::vector<std::string>& environment) override {
+                    const std::vector<std::string>& environment) override {
     // A NUL byte cannot be handed over; cutting the text there would run a
     // different command.
     if (host_path.find('\0') != std::string::npos || argument_text.find('\0') != std::string::npos)

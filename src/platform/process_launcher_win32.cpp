@@ -65,7 +65,7 @@ LaunchOutcome FromStartError(DWORD error) {
 class HostLauncher final : public ProcessLauncher {
  public:
   LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
-                   const std::vector<std::string>& environment) override {
+                    const std::vector<std::string>& environment) override {
     if (host_path.empty() ||
         host_path.find_first_of(std::string_view("\"\0", 2)) != std::string::npos ||
         argument_text.find('\0') != std::string::npos)

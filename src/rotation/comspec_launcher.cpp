@@ -118,8 +118,9 @@ int CommandInterpreter::Run(const std::string& command_line) {
              " bytes long, more than the " + std::to_string(kMaxCommandLength) +
              " an interpreter is given");
   if (command_line.empty()) Fail(ErrorKind::kIllegalFunctionCall, "there is no copy command line");
-  InterpreterChoice choice = ChooseInterpreter(
-      environment_, host_, [&](const std::string& name) { return LookUpDosName(name, file_system_); });
+  InterpreterChoice choice = ChooseInterpreter(environment_, host_, [&](const std::string& name) {
+    return LookUpDosName(name, file_system_);
+  });
   if (!choice.host_path) {
     Fail(ErrorKind::kIllegalFunctionCall,
          choice.written.empty() ? "there is no COMSPEC and no \\COMMAND.COM"

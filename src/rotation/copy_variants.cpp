@@ -18,7 +18,9 @@ void CopyChosenVariants(RunConfig& config, TextScreen& screen, CommandInterprete
       return [&diagnostics, what](ErrorKind kind) { diagnostics.Say(what + PlainReason(kind)); };
     };
     steps.RunStep(
-        [&] { slot.copy_command_line = JoinText({"COPY ", slot.source_name, " ", slot.target_name}); },
+        [&] {
+          slot.copy_command_line = JoinText({"COPY ", slot.source_name, " ", slot.target_name});
+        },
         say(live + " not replaced: the copy command line is not built: "));
     steps.RunStep([&] { screen.Locate(kCopyRowBase + k, 1); },
                   say(SlotName(k) + ": the cursor cannot be placed: "));

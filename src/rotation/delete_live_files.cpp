@@ -33,8 +33,7 @@ void DeleteByName(const std::string& name, const std::string& label, FileSystem&
     } catch (const RunError& error) {
       bool denied = error.kind() == ErrorKind::kPathFileAccessError;
       diagnostics.Say(label + " not deleted: " + directory + match +
-                      (denied ? " is read-only or access to it is denied"
-                              : " cannot be deleted"));
+                      (denied ? " is read-only or access to it is denied" : " cannot be deleted"));
       Raise(denied ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
             "delete " + directory + match);
     }
@@ -54,14 +53,16 @@ void DeleteLiveFiles(RunConfig& config, FileSystem& file_system, StepRunner& ste
     bool in_use = false;
     steps.RunStep([&] { in_use = IsSlotInUse(slot.extension); });
     if (!in_use) continue;
-    steps.RunStep([&] { slot.target_name = JoinText({config.base_path, ".", slot.extension}); },
-                  [&](ErrorKind kind) {
-                    diagnostics.Say(SlotName(k) + ": the live file's name is not built: " +
-                                    PlainReason(kind));
-                  });
-    steps.RunStep([&] {
-      DeleteByName(slot.target_name, LiveFileName(slot, k), file_system, diagnostics);
-    });
+    steps.RunStep(
+        [&] {
+          slot.target_name = JoinText({config.base_path, ".", slot.extension});
+        },
+        [&](ErrorKind kind) {
+          diagnostics.Say(SlotName(k) +
+                          ": the live file's name is not built: " + PlainReason(kind));
+        });
+    steps.RunStep(
+        [&] { DeleteByName(slot.target_name, LiveFileName(slot, k), file_system, diagnostics); });
   }
 }
 

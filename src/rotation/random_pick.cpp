@@ -58,10 +58,12 @@ void PickVariants(RunConfig& config, RandomSource& source, float clock_value, St
     slot.chosen_number = DrawnNumber(source.Next(), slot.available_count);
     slot.number_text = VariantNumberText(slot.chosen_number);
     steps.RunStep(
-        [&] { slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension}); },
+        [&] {
+          slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension});
+        },
         [&](ErrorKind kind) {
-          diagnostics.Say("slot " + std::to_string(k) + ": the chosen variant's name is not built: " +
-                          PlainReason(kind));
+          diagnostics.Say("slot " + std::to_string(k) +
+                          ": the chosen variant's name is not built: " + PlainReason(kind));
         });
     if (slot.available_count == 0.0f) slot.chosen_number = 0.0f;
   }

@@ -272,9 +272,8 @@ TEST(FieldScannerTrace, TellsWhereEachFieldStartsAndWhichBytesItTook) {
     std::string bytes;
   };
   const Step steps[] = {
-      {false, 1, 1, "  one,"},          {false, 1, 7, "\"two\n2\" ,"},
-      {true, 2, 5, " 3 "},              {false, 2, 8, "x\r\n"},
-      {false, 3, 1, "four\nmore\r\n"},  {true, 5, 1, "5"},
+      {false, 1, 1, "  one,"}, {false, 1, 7, "\"two\n2\" ,"},   {true, 2, 5, " 3 "},
+      {false, 2, 8, "x\r\n"},  {false, 3, 1, "four\nmore\r\n"}, {true, 5, 1, "5"},
   };
   for (const Step& step : steps) {
     EXPECT_EQ(scanner.Position().line, step.line) << step.bytes;

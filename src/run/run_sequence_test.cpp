@@ -41,8 +41,8 @@ const char kGoodConfig[] =
 class RunSequenceTest : public ::testing::Test {
  protected:
   int Run(std::string_view tail, bool console = true) {
-    RunServices services{display_,  sink_,  console,      files_,        devices_,    launcher_,
-                         clock_,    environment_, wait_for_key_, diagnostics_, host_};
+    RunServices services{display_, sink_,        console,       files_,       devices_, launcher_,
+                         clock_,   environment_, wait_for_key_, diagnostics_, host_};
     return RunSequence(tail, services);
   }
   // The configuration under the names the reader may ask for.
