@@ -6,20 +6,11 @@
 
 #include "base/run_error.h"
 #include "check/variant_numbers.h"
+#include "platform/memory_devices.h"
 #include "platform/memory_file_system.h"
 
 namespace taviko {
 namespace {
-
-class NoDevices final : public DeviceOpener {
- public:
-  std::unique_ptr<ReadStream> OpenKeyboard() override {
-    Raise(ErrorKind::kDeviceUnavailable, "keyboard");
-  }
-  std::unique_ptr<ReadStream> OpenSerialPort(int, std::string_view) override {
-    Raise(ErrorKind::kDeviceUnavailable, "serial port");
-  }
-};
 
 constexpr char kGood[] =
     "demo\r\n1\r\nC:\\S\\WELCOME\r\nANS\r\n3\r\nTXT\r\n1\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n";
@@ -54,7 +45,7 @@ class ConfigCheckTest : public ::testing::Test {
   }
 
   MemoryFileSystem files_;
-  NoDevices devices_;
+  MemoryDevices devices_;
   std::vector<std::string> environment_{"COMSPEC=/bin/cmd"};
   std::set<std::string> read_only_;
   int checks_ = 0;
@@ -130,6 +121,14 @@ TEST_F(ConfigCheckTest, ALiveFileARunCannotDeleteOrNoInterpreterLeavesFilesUncha
   EXPECT_TRUE(
       Has(no_interpreter, "Interpreter: COMSPEC C:\\NONE.EXE\n  problem: it does not exist"))
       << no_interpreter.text;
+}
+
+TEST_F(ConfigCheckTest, ReadsADeviceAsARunDoes) {
+  devices_.text = "demo\r1\rC:\\S\\WELCOME\rANS\r3\rN/A\r0\rN/A\r0\rN/A\r0\rN/A\r0\r";
+  CheckServices services{files_, devices_, environment_, {}, FactsOfHostPath};
+  CheckOutcome outcome = CheckConfiguration("kybd:", services);
+  EXPECT_EQ(devices_.opened, std::vector<std::string>{"KYBD"});
+  EXPECT_TRUE(Has(outcome, "  5 count 1, line 5, column 1: 2 bytes \"3\\r\" -> 3")) << outcome.text;
 }
 
 TEST_F(ConfigCheckTest, NamesTheNameRulesChange) {

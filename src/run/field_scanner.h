@@ -13,8 +13,9 @@ namespace taviko {
 inline constexpr std::size_t kMaxFieldLength = 32766;
 
 // Where a character stands in a file or device: the count of characters
-// taken before it, and its line and column (1-based; a line ends at each
-// line feed, as text editors count them).
+// taken before it, and its line and column (1-based; a line ends at a
+// carriage return, a line feed or the two together, as text editors count
+// lines).
 struct StreamPosition {
   std::uint64_t offset = 0;
   std::uint64_t line = 1;
@@ -40,12 +41,13 @@ class CharStream {
     char c = buffer_[position_++];
     ++where_.offset;
     if (capture_ != nullptr) capture_->push_back(c);
-    if (c == '\n') {
+    if (c == '\r' || (c == '\n' && previous_ != '\r')) {
       ++where_.line;
       where_.column = 1;
-    } else {
+    } else if (c != '\n') {
       ++where_.column;
     }
+    previous_ = c;
   }
   bool IsDevice() const { return device_; }
   // Where the next character to be taken stands.
@@ -62,6 +64,7 @@ class CharStream {
   std::size_t size_ = 0;
   bool ended_ = false;
   StreamPosition where_;
+  char previous_ = '\0';
   std::string* capture_ = nullptr;
 };
 
