@@ -44,22 +44,47 @@ class Report {
   std::string text_;
 };
 
-std::string LastComponent(const std::string& path) {
-  std::size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 std::string DirectoryOf(const std::string& path) {
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
-// "WELCOME.HTML is seen as WELCOME.HTM", when the name rules change the
-// last component other than by raising its letters.
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> components;
+  std::string current;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) components.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(current);
+  return components;
+}
+
+// "WELCOME.HTML is seen as WELCOME.HTM, SCREENSXY as SCREENSX.Y", when the
+// name rules change a component of the name as written other than by
+// raising its letters. The written components are matched from the end
+// with those of the full path (none when the name climbs with "..").
 std::optional<std::string> NameChange(const std::string& written, const std::string& full_path) {
-  std::string before = RaiseLetters(LastComponent(written));
-  std::string after = LastComponent(full_path);
-  if (before == after || before.empty()) return std::nullopt;
-  return before + " is seen as " + after;
+  std::vector<std::string> before = Components(written);
+  std::vector<std::string> after = Components(full_path);
+  if (!before.empty() && before.front().size() == 2 && before.front()[1] == ':')
+    before.erase(before.begin());
+  for (const std::string& component : before)
+    if (component == "." || component == "..") return std::nullopt;
+  if (before.size() > after.size()) return std::nullopt;
+  std::string changes;
+  std::size_t offset = after.size() - before.size();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    std::string raised = RaiseLetters(before[i]);
+    if (raised == after[offset + i]) continue;
+    changes += (changes.empty() ? "" : ", ") + raised +
+               (changes.empty() ? " is seen as " : " as ") + after[offset + i];
+  }
+  if (changes.empty()) return std::nullopt;
+  return changes;
 }
 
 void ReportRecords(const ConfigTrace& trace, Report& report) {
