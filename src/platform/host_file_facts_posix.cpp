@@ -16,7 +16,7 @@ HostFileFacts FactsOfHostPath(const std::string& host_path) {
   facts.executable = facts.regular && access(host_path.c_str(), X_OK) == 0;
   std::string::size_type slash = host_path.find_last_of('/');
   std::string parent = slash == std::string::npos ? "." : host_path.substr(0, slash);
-  if (parent.empty()) parent = "/";
+  if (parent.empty()) parent.assign(1, '/');
   facts.parent_writable = access(parent.c_str(), W_OK | X_OK) == 0;
   return facts;
 }
