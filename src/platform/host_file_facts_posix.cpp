@@ -14,9 +14,13 @@ HostFileFacts FactsOfHostPath(const std::string& host_path) {
   facts.regular = S_ISREG(status.st_mode);
   facts.read_only = facts.regular && (status.st_mode & 0222) == 0;
   facts.executable = facts.regular && access(host_path.c_str(), X_OK) == 0;
-  std::string::size_type slash = host_path.find_last_of('/');
-  std::string parent = slash == std::string::npos ? "." : host_path.substr(0, slash);
-  if (parent.empty()) parent.assign(1, '/');
+  const std::string::size_type slash = host_path.find_last_of('/');
+  std::string parent(1, '/');
+  if (slash == std::string::npos) {
+    parent[0] = '.';
+  } else if (slash > 0) {
+    parent.assign(host_path, 0, slash);
+  }
   facts.parent_writable = access(parent.c_str(), W_OK | X_OK) == 0;
   return facts;
 }
