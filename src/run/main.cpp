@@ -5,11 +5,11 @@
 #include "platform/break_guard.h"
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
-#include "platform/devices.h"
+#include "platform/device_opener.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/keyboard.h"
+#include "platform/key_wait.h"
 #include "platform/process_launcher.h"
 #include "run/run_sequence.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {
