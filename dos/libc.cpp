@@ -163,6 +163,21 @@ float nextafterf(float from, float to) {
 int getentropy(void*, size_t) { return -1; }
 std::uint32_t arc4random() { return 4; }
 
+// ---- the environment: the segment named in the PSP
+
+char* getenv(const char* name) {
+  size_t name_length = strlen(name);
+  const auto* psp = static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  unsigned segment = psp[0x2C] | psp[0x2D] << 8;
+  if (segment == 0) return nullptr;
+  auto* entry = static_cast<char*>(taviko::dos::AtLinear(segment * 16u));
+  while (*entry != '\0') {
+    if (strncmp(entry, name, name_length) == 0 && entry[name_length] == '=') return entry + name_length + 1;
+    entry += strlen(entry) + 1;
+  }
+  return nullptr;
+}
+
 // ---- files: only the DOS standard handles, written through DOS
 
 int open(const char*, int, ...) { return -1; }

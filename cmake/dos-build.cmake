@@ -1,0 +1,56 @@
+# The DOS build (cmake/dos-i386.cmake): TAVIKO.EXE, the small programs that
+# the DOSBox tests use, and those tests.
+
+set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
+enable_language(ASM_NASM)
+find_program(TAVIKO_NASM nasm REQUIRED)
+
+# The image's run-time start and C library.
+add_library(taviko_dos_runtime OBJECT
+  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/heap.cpp)
+target_include_directories(taviko_dos_runtime PUBLIC ${CMAKE_SOURCE_DIR})
+# The C library's loops must not become calls to themselves.
+set_source_files_properties(dos/libc.cpp dos/heap.cpp PROPERTIES
+  COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+# A DOS program: the linked image (NAME.elf) and, beside it, EXE_NAME.
+function(taviko_dos_program target exe_name)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES SUFFIX ".elf")
+  target_link_libraries(${target} PRIVATE taviko_dos_runtime)
+  taviko_warnings(${target})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND bash ${CMAKE_SOURCE_DIR}/dos/make_exe.sh $<TARGET_FILE:${target}>
+            ${CMAKE_BINARY_DIR}/${exe_name} ${CMAKE_SOURCE_DIR}/dos/start.asm
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${exe_name}
+    VERBATIM)
+endfunction()
+
+taviko_dos_program(taviko TAVIKO.EXE src/run/main.cpp)
+target_link_libraries(taviko PRIVATE taviko_core)
+
+if(TAVIKO_TESTS)
+  enable_testing()
+  # DOSTIME.EXE prints the DOS time; SCRDUMP.COM writes the text screen.
+  taviko_dos_program(taviko_dos_time DOSTIME.EXE tests/e2e-dos/dos_time.cpp)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/SCRDUMP.COM
+    COMMAND ${TAVIKO_NASM} -f bin -o ${CMAKE_BINARY_DIR}/SCRDUMP.COM
+            ${CMAKE_SOURCE_DIR}/tests/e2e-dos/screen_dump.asm
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e-dos/screen_dump.asm
+    VERBATIM)
+  add_custom_target(taviko_screen_dump ALL DEPENDS ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
+
+  # The POSIX build's taviko, for comparing byte streams; built by the test
+  # from these sources when not given.
+  set(TAVIKO_POSIX_TAVIKO "" CACHE FILEPATH "A POSIX build's taviko, for the DOS stream test")
+  file(GLOB dos_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e-dos/*_test.sh)
+  foreach(script ${dos_scripts})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME e2e-dos.${name} COMMAND bash ${script})
+    set_tests_properties(e2e-dos.${name} PROPERTIES
+      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      TIMEOUT 300)
+  endforeach()
+endif()
