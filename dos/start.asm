@@ -76,7 +76,8 @@ start:
         mov ds, ax
         mov [psp_segment], es
 
-        ; An 8086 keeps FLAGS bits 12-15 set, a 286 in real mode keeps them clear.
+        ; The decision of CheckMachine (src/platform/machine_check.h): an 8086
+        ; keeps FLAGS bits 12-15 set, a 286 in real mode keeps them clear.
         pushf
         pop cx
         mov ax, cx
