@@ -6,22 +6,38 @@
 namespace taviko::dos {
 namespace {
 
-constexpr std::uint32_t kCarry = 1u << 0, kParity = 1u << 2, kZero = 1u << 6,
-                        kSign = 1u << 7, kOverflow = 1u << 11;
+constexpr std::uint32_t kCarry = 1u << 0, kParity = 1u << 2, kZero = 1u << 6, kSign = 1u << 7,
+                        kOverflow = 1u << 11;
 
 bool ConditionHolds(int code, std::uint32_t flags) {
   bool carry = flags & kCarry, zero = flags & kZero, sign = flags & kSign,
        overflow = flags & kOverflow, parity = flags & kParity;
   bool result = false;
   switch (code >> 1) {
-    case 0: result = overflow; break;
-    case 1: result = carry; break;
-    case 2: result = zero; break;
-    case 3: result = carry || zero; break;
-    case 4: result = sign; break;
-    case 5: result = parity; break;
-    case 6: result = sign != overflow; break;
-    case 7: result = zero || sign != overflow; break;
+    case 0:
+      result = overflow;
+      break;
+    case 1:
+      result = carry;
+      break;
+    case 2:
+      result = zero;
+      break;
+    case 3:
+      result = carry || zero;
+      break;
+    case 4:
+      result = sign;
+      break;
+    case 5:
+      result = parity;
+      break;
+    case 6:
+      result = sign != overflow;
+      break;
+    case 7:
+      result = zero || sign != overflow;
+      break;
   }
   return (code & 1) ? !result : result;
 }
@@ -29,20 +45,29 @@ bool ConditionHolds(int code, std::uint32_t flags) {
 // The general registers in encoding order: EAX ECX EDX EBX ESP EBP ESI EDI.
 std::uint32_t* Register(CpuFrame& frame, int number) {
   switch (number) {
-    case 0: return &frame.eax;
-    case 1: return &frame.ecx;
-    case 2: return &frame.edx;
-    case 3: return &frame.ebx;
-    case 4: return &frame.esp;
-    case 5: return &frame.ebp;
-    case 6: return &frame.esi;
-    default: return &frame.edi;
+    case 0:
+      return &frame.eax;
+    case 1:
+      return &frame.ecx;
+    case 2:
+      return &frame.edx;
+    case 3:
+      return &frame.ebx;
+    case 4:
+      return &frame.esp;
+    case 5:
+      return &frame.ebp;
+    case 6:
+      return &frame.esi;
+    default:
+      return &frame.edi;
   }
 }
 
 std::uint32_t RegisterValue(CpuFrame& frame, int number) {
   // The interrupted code's ESP lies just above EIP, CS and EFLAGS.
-  if (number == 4) return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&frame.words[3])) + 4;
+  if (number == 4)
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&frame.words[3])) + 4;
   return *Register(frame, number);
 }
 
@@ -70,7 +95,8 @@ std::uint32_t EffectiveAddress(CpuFrame& frame, int mod, int rm, const std::uint
   } else {
     address = RegisterValue(frame, rm);
   }
-  if (mod == 1) address += static_cast<std::uint32_t>(static_cast<std::int32_t>(Fetch<std::int8_t>(code)));
+  if (mod == 1)
+    address += static_cast<std::uint32_t>(static_cast<std::int32_t>(Fetch<std::int8_t>(code)));
   if (mod == 2) address += Fetch<std::uint32_t>(code);
   return address;
 }
@@ -79,7 +105,8 @@ std::uint32_t EffectiveAddress(CpuFrame& frame, int mod, int rm, const std::uint
 
 bool EmulateInstruction(CpuFrame& frame, std::uint32_t tls_offset) {
   std::uint32_t& eip = frame.words[0];
-  const std::uint8_t* code = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(eip));
+  const std::uint8_t* code =
+      reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(eip));
   bool operand16 = false;
   std::uint32_t segment_offset = 0;
   for (;; ++code) {
@@ -103,7 +130,8 @@ bool EmulateInstruction(CpuFrame& frame, std::uint32_t tls_offset) {
   } else {
     std::uint32_t address = EffectiveAddress(frame, mod, rm, code) + segment_offset;
     const void* source = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address));
-    value = operand16 ? *static_cast<const std::uint16_t*>(source) : *static_cast<const std::uint32_t*>(source);
+    value = operand16 ? *static_cast<const std::uint16_t*>(source)
+                      : *static_cast<const std::uint32_t*>(source);
   }
   if (ConditionHolds(condition, frame.words[2])) {
     std::uint32_t* target = Register(frame, reg);

@@ -43,7 +43,8 @@ void InsertFree(Block* block) {
     block->next = block->next->next;
   }
   if (link != &free_list) {
-    auto* previous = reinterpret_cast<Block*>(reinterpret_cast<char*>(link) - offsetof(Block, next));
+    auto* previous =
+        reinterpret_cast<Block*>(reinterpret_cast<char*>(link) - offsetof(Block, next));
     if (reinterpret_cast<char*>(previous) + previous->size == bytes) {
       previous->size += block->size;
       previous->next = block->next;

@@ -167,12 +167,14 @@ std::uint32_t arc4random() { return 4; }
 
 char* getenv(const char* name) {
   size_t name_length = strlen(name);
-  const auto* psp = static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  const auto* psp =
+      static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
   unsigned segment = psp[0x2C] | psp[0x2D] << 8;
   if (segment == 0) return nullptr;
   auto* entry = static_cast<char*>(taviko::dos::AtLinear(segment * 16u));
   while (*entry != '\0') {
-    if (strncmp(entry, name, name_length) == 0 && entry[name_length] == '=') return entry + name_length + 1;
+    if (strncmp(entry, name, name_length) == 0 && entry[name_length] == '=')
+      return entry + name_length + 1;
     entry += strlen(entry) + 1;
   }
   return nullptr;
@@ -240,9 +242,12 @@ int vsnprintf(char* out, size_t capacity, const char* format, va_list arguments)
     ++format;
     bool left = false, zero = false;
     for (;; ++format) {
-      if (*format == '-') left = true;
-      else if (*format == '0') zero = true;
-      else break;
+      if (*format == '-')
+        left = true;
+      else if (*format == '0')
+        zero = true;
+      else
+        break;
     }
     int width = 0;
     while (*format >= '0' && *format <= '9') width = width * 10 + (*format++ - '0');
@@ -261,7 +266,8 @@ int vsnprintf(char* out, size_t capacity, const char* format, va_list arguments)
         if (*format == 'd' || *format == 'i') {
           int signed_value = va_arg(arguments, int);
           negative = signed_value < 0;
-          value = negative ? 0u - static_cast<unsigned>(signed_value) : static_cast<unsigned>(signed_value);
+          value = negative ? 0u - static_cast<unsigned>(signed_value)
+                           : static_cast<unsigned>(signed_value);
         } else {
           value = va_arg(arguments, unsigned);
         }
@@ -293,9 +299,11 @@ int vsnprintf(char* out, size_t capacity, const char* format, va_list arguments)
         break;
     }
     int padding = width - text_length - (negative ? 1 : 0);
-    if (!left && !zero) for (; padding > 0; --padding) put(' ');
+    if (!left && !zero)
+      for (; padding > 0; --padding) put(' ');
     if (negative) put('-');
-    if (!left && zero) for (; padding > 0; --padding) put('0');
+    if (!left && zero)
+      for (; padding > 0; --padding) put('0');
     for (int i = 0; i < text_length; ++i) put(text[i]);
     for (; padding > 0; --padding) put(' ');
   }
@@ -341,11 +349,13 @@ struct dl_find_object {
   void* dlfo_link_map;
   void* dlfo_eh_frame;
   void* dlfo_eh_dbase;
+  // cppcheck-suppress unusedStructMember
   unsigned dlfo_eh_dbase_pad;
+  // cppcheck-suppress unusedStructMember
   unsigned long long reserved[6];
 };
 
-int _dl_find_object(void* address, dl_find_object* result) {
+int _dl_find_object(const void* address, dl_find_object* result) {
   if (address < __image_start || address >= __image_end) return -1;
   result->dlfo_flags = 0;
   result->dlfo_map_start = __image_start;

@@ -152,7 +152,8 @@ std::uint32_t LinearAddress(const volatile void* object) {
 }
 
 void* AtLinear(std::uint32_t linear) {
-  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(linear - dos_startup_block->image_linear));
+  return reinterpret_cast<void*>(
+      static_cast<std::uintptr_t>(linear - dos_startup_block->image_linear));
 }
 
 std::uint16_t PspSegment() { return dos_startup_block->psp_segment; }

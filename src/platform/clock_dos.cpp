@@ -9,10 +9,9 @@ class DosClock final : public Clock {
  public:
   TimeOfDay Now() override {
     dos::RealModeRegisters registers = dos::Int21(0x2C00);
-    return TimeOfDay{static_cast<int>((registers.ecx >> 8) & 0xFF),
-                     static_cast<int>(registers.ecx & 0xFF),
-                     static_cast<int>((registers.edx >> 8) & 0xFF),
-                     static_cast<int>(registers.edx & 0xFF)};
+    return TimeOfDay{
+        static_cast<int>((registers.ecx >> 8) & 0xFF), static_cast<int>(registers.ecx & 0xFF),
+        static_cast<int>((registers.edx >> 8) & 0xFF), static_cast<int>(registers.edx & 0xFF)};
   }
 };
 

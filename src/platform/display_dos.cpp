@@ -48,8 +48,7 @@ bool IsTextMode(int mode) { return mode <= 3 || mode == kMonochromeMode; }
 // the program's cursor only when something may look at it.
 class VideoDisplay final : public Display {
  public:
-  VideoDisplay() {
-    state_ = CurrentVideoState();
+  VideoDisplay() : state_(CurrentVideoState()) {
     if (!IsTextMode(state_.mode)) {
       state_.mode = 3;
       SetMode();
@@ -137,9 +136,7 @@ class VideoDisplay final : public Display {
   }
 
  private:
-  std::uint16_t UnderlineShape() const {
-    return state_.mode == kMonochromeMode ? 0x0B0C : 0x0607;
-  }
+  std::uint16_t UnderlineShape() const { return state_.mode == kMonochromeMode ? 0x0B0C : 0x0607; }
 
   volatile std::uint8_t* Cell(int row, int column) const {
     std::uint32_t base = state_.mode == kMonochromeMode ? 0xB0000 : 0xB8000;

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/upper_case.h"
 #include "base/run_error.h"
+#include "base/upper_case.h"
 #include "platform/file_system.h"
 #include "platform/support_dos.h"
 
@@ -28,12 +28,17 @@ constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume
 
 ErrorKind OpenErrorKind(std::uint16_t error) {
   switch (error) {
-    case kFileNotFound: return ErrorKind::kFileNotFound;
+    case kFileNotFound:
+      return ErrorKind::kFileNotFound;
     case kPathNotFound:
-    case kInvalidDrive: return ErrorKind::kPathNotFound;
-    case kTooManyOpenFiles: return ErrorKind::kTooManyFiles;
-    case kNotReady: return ErrorKind::kDeviceUnavailable;
-    default: return ErrorKind::kPathFileAccessError;
+    case kInvalidDrive:
+      return ErrorKind::kPathNotFound;
+    case kTooManyOpenFiles:
+      return ErrorKind::kTooManyFiles;
+    case kNotReady:
+      return ErrorKind::kDeviceUnavailable;
+    default:
+      return ErrorKind::kPathFileAccessError;
   }
 }
 
@@ -84,8 +89,8 @@ struct [[gnu::packed]] SearchRecord {
   std::uint16_t date;
   std::uint32_t size;
   char name[13];
-  char padding[85];
 };
+static_assert(sizeof(SearchRecord) == 43);
 
 // Sets the search record as the disk transfer area while it lives.
 class SearchArea {

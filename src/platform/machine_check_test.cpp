@@ -24,7 +24,8 @@ TEST(CheckMachine, ProcessorAndMode) {
       {"486 in real mode, NT bit settable", {0x0002, 0xF002, 0x0010}, MachineFit::kFits},
       {"386 under EMM386: PE set", {0x0002, 0x7002, 0xFFF1}, MachineFit::kNeedsPlainDos},
       {"a Windows DOS box: PE set, IOPL 3", {0x3002, 0x7202, 0x0011}, MachineFit::kNeedsPlainDos},
-      {"8086 with MSW garbage: the processor decides", {0xF002, 0xF002, 0xFFFF},
+      {"8086 with MSW garbage: the processor decides",
+       {0xF002, 0xF002, 0xFFFF},
        MachineFit::kNeeds386},
   };
   for (const MachineCase& c : cases) EXPECT_EQ(CheckMachine(c.probe), c.fit) << c.what;

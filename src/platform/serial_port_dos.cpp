@@ -32,10 +32,17 @@ std::optional<std::uint8_t> InitialisationByte(const SerialSettings& settings) {
   if (speed_code < 0) return std::nullopt;
   int parity_code;
   switch (settings.parity) {
-    case 'N': parity_code = 0; break;
-    case 'O': parity_code = 1; break;
-    case 'E': parity_code = 3; break;
-    default: return std::nullopt;
+    case 'N':
+      parity_code = 0;
+      break;
+    case 'O':
+      parity_code = 1;
+      break;
+    case 'E':
+      parity_code = 3;
+      break;
+    default:
+      return std::nullopt;
   }
   return static_cast<std::uint8_t>(speed_code << 5 | parity_code << 3 |
                                    (settings.stop_bits == 2 ? 4 : 0) | (settings.data_bits - 5));

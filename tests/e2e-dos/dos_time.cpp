@@ -8,7 +8,7 @@ int main(int, char**) {
   taviko::dos::RealModeRegisters registers;
   registers.eax = 0x2C00;
   taviko::dos::CallReal(0x21, registers);
-  std::fprintf(stdout, "%02u:%02u:%02u.%02u\r\n", (registers.ecx >> 8) & 0xFF,
-               registers.ecx & 0xFF, (registers.edx >> 8) & 0xFF, registers.edx & 0xFF);
+  std::fprintf(stdout, "%02u:%02u:%02u.%02u\r\n", (registers.ecx >> 8) & 0xFF, registers.ecx & 0xFF,
+               (registers.edx >> 8) & 0xFF, registers.edx & 0xFF);
   return 0;
 }

@@ -18,7 +18,8 @@ constexpr std::uint32_t kEnvironmentParagraphs = 64;
 
 // The words of the command tail.
 std::vector<std::string> Words() {
-  const char* psp = static_cast<const char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  const char* psp =
+      static_cast<const char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
   std::vector<std::string> words(1);
   for (int at = 0x81; at < 0x100 && psp[at] != '\r'; ++at) {
     if (psp[at] != ' ') {
@@ -83,8 +84,13 @@ int main(int, char**) {
   struct {
     std::uint16_t environment, tail_offset, tail_segment, fcb1_offset, fcb1_segment, fcb2_offset,
         fcb2_segment;
-  } exec{0, taviko::dos::OffsetOf(tail), taviko::dos::SegmentOf(tail), taviko::dos::OffsetOf(fcb),
-         taviko::dos::SegmentOf(fcb), taviko::dos::OffsetOf(fcb), taviko::dos::SegmentOf(fcb)};
+  } exec{0,
+         taviko::dos::OffsetOf(tail),
+         taviko::dos::SegmentOf(tail),
+         taviko::dos::OffsetOf(fcb),
+         taviko::dos::SegmentOf(fcb),
+         taviko::dos::OffsetOf(fcb),
+         taviko::dos::SegmentOf(fcb)};
   registers = {};
   registers.eax = 0x4B00;
   registers.ds = taviko::dos::SegmentOf(program.c_str());
