@@ -34,8 +34,14 @@ inline std::uint16_t OffsetOf(const volatile void* object) {
 // The segment of the program's PSP.
 std::uint16_t PspSegment();
 
-// Ends the program with `status` at once (int 21h AH=4Ch).
+// Ends the program with `status` at once (int 21h AH=4Ch), after the exit
+// handlers and the emergency hook.
 [[noreturn]] void Exit(int status);
+
+// Run before the program ends without unwinding (a processor exception, an
+// unhandled C++ exception): puts back what DOS does not restore itself, such
+// as interrupt vectors that point into the program.
+void SetEmergencyHook(void (*hook)());
 
 // Writes text to the DOS standard error handle (the console).
 void WriteStandardError(const char* text);

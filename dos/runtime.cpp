@@ -45,6 +45,13 @@ struct ExitHandler {
 constexpr int kMaxExitHandlers = 32;
 ExitHandler exit_handlers[kMaxExitHandlers];
 int exit_handler_count = 0;
+void (*emergency_hook)() = nullptr;
+
+void RunEmergencyHook() {
+  void (*hook)() = emergency_hook;
+  emergency_hook = nullptr;
+  if (hook != nullptr) hook();
+}
 
 }  // namespace
 
@@ -139,6 +146,7 @@ int DosCpuException(taviko::dos::CpuFrame* frame) {
   message[23] = static_cast<char>('0' + frame->vector % 10);
   WriteHex(message + 28, frame->words[frame->HasErrorCode() ? 1 : 0]);
   taviko::dos::WriteStandardError(message);
+  RunEmergencyHook();
   dos_exit(255);
 }
 
@@ -158,7 +166,10 @@ void* AtLinear(std::uint32_t linear) {
 
 std::uint16_t PspSegment() { return dos_startup_block->psp_segment; }
 
+void SetEmergencyHook(void (*hook)()) { emergency_hook = hook; }
+
 void Exit(int status) {
+  RunEmergencyHook();
   RunExitHandlers();
   dos_exit(status);
 }

@@ -77,6 +77,7 @@ FarPointer FailCriticalErrorHandler() { return FarPointerOf(kFailCode); }
 RunVector::RunVector(int vector, FarPointer handler)
     : vector_(vector), saved_(InterruptVector(vector)), handler_(handler), next_(run_vectors) {
   run_vectors = this;
+  SetEmergencyHook(ChildVectors::PutBackAll);
   SetInterruptVector(vector_, handler_);
 }
 
@@ -90,11 +91,13 @@ RunVector::~RunVector() {
   }
 }
 
-ChildVectors::ChildVectors() {
+void ChildVectors::PutBackAll() {
   for (RunVector* vector = run_vectors; vector != nullptr; vector = vector->next_)
     SetInterruptVector(vector->vector_, vector->saved_);
   if (saved_break_checking >= 0) SetBreakChecking(saved_break_checking);
 }
+
+ChildVectors::ChildVectors() { PutBackAll(); }
 
 ChildVectors::~ChildVectors() {
   for (RunVector* vector = run_vectors; vector != nullptr; vector = vector->next_)

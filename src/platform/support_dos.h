@@ -66,6 +66,10 @@ class ChildVectors {
   ~ChildVectors();
   ChildVectors(const ChildVectors&) = delete;
   ChildVectors& operator=(const ChildVectors&) = delete;
+
+  // Puts back what the RunVectors found and the user's Ctrl-Break setting;
+  // also the program's last act when it ends without unwinding.
+  static void PutBackAll();
 };
 
 // The user's Ctrl-Break checking, kept while the program holds it off.
