@@ -62,7 +62,8 @@ install_programs() {
 # dos_run: runs the DOS commands read from standard input in a headless
 # DOSBox session, in C:\ with echo off, with DOSBox's own COMMAND.COM as the
 # shell and COMSPEC=Z:\COMMAND.COM; the session ends after the last command.
-# The processor is a 386 (DOSBox faults on instructions of later ones).
+# The processor is a 386 (DOSBox faults on instructions of later ones);
+# the display a VGA, or what DOS_MACHINE names (hercules: monochrome).
 dos_run() {
   local config=$WORK/dosbox.conf
   {
@@ -70,6 +71,7 @@ dos_run() {
 [sdl]
 output=surface
 [dosbox]
+machine=${DOS_MACHINE:-svga_s3}
 memsize=16
 [cpu]
 core=normal
