@@ -34,17 +34,22 @@ target_link_libraries(taviko PRIVATE taviko_core)
 if(TAVIKO_TESTS)
   enable_testing()
   # DOSTIME.EXE prints the DOS time; HOG.EXE runs a program in as little
-  # memory as it loads in; PROBE.EXE shows what a child is handed;
-  # SCRDUMP.COM writes the text screen.
+  # memory as it loads in; PROBE.EXE shows what a child is handed.
   taviko_dos_program(taviko_dos_time DOSTIME.EXE tests/e2e-dos/dos_time.cpp)
   taviko_dos_program(taviko_memory_hog HOG.EXE tests/e2e-dos/memory_hog.cpp)
   taviko_dos_program(taviko_probe PROBE.EXE tests/e2e-dos/probe.cpp)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/SCRDUMP.COM
-    COMMAND ${TAVIKO_NASM} -f bin -o ${CMAKE_BINARY_DIR}/SCRDUMP.COM
-            ${CMAKE_SOURCE_DIR}/tests/e2e-dos/screen_dump.asm
-    DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e-dos/screen_dump.asm
-    VERBATIM)
-  add_custom_target(taviko_screen_dump ALL DEPENDS ${CMAKE_BINARY_DIR}/SCRDUMP.COM)
+  # SCRDUMP.COM writes the text screen; GRAPHICS.COM switches to graphics.
+  foreach(program SCRDUMP:screen_dump GRAPHICS:graphics_mode)
+    string(REPLACE ":" ";" parts ${program})
+    list(GET parts 0 com_name)
+    list(GET parts 1 source)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${com_name}.COM
+      COMMAND ${TAVIKO_NASM} -f bin -o ${CMAKE_BINARY_DIR}/${com_name}.COM
+              ${CMAKE_SOURCE_DIR}/tests/e2e-dos/${source}.asm
+      DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e-dos/${source}.asm
+      VERBATIM)
+    add_custom_target(taviko_dos_${source} ALL DEPENDS ${CMAKE_BINARY_DIR}/${com_name}.COM)
+  endforeach()
 
   # The POSIX build's taviko, for comparing byte streams; built by the test
   # from these sources when not given.
@@ -54,7 +59,7 @@ if(TAVIKO_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e-dos.${name} COMMAND bash ${script})
     set_tests_properties(e2e-dos.${name} PROPERTIES
-      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;GRAPHICS_COM=${CMAKE_BINARY_DIR}/GRAPHICS.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       TIMEOUT 300)
   endforeach()
 endif()

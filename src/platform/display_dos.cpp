@@ -9,6 +9,7 @@ namespace taviko {
 namespace {
 
 constexpr std::uint8_t kAttribute = 0x07;
+constexpr int kColourTextMode = 3;
 constexpr int kMonochromeMode = 7;
 constexpr std::uint16_t kHiddenCursor = 0x2000;
 
@@ -50,8 +51,9 @@ class VideoDisplay final : public Display {
  public:
   VideoDisplay() : state_(CurrentVideoState()) {
     if (!IsTextMode(state_.mode)) {
-      state_.mode = 3;
+      state_.mode = kColourTextMode;
       SetMode();
+      state_ = CurrentVideoState();
     }
     dos::RealModeRegisters registers;
     registers.eax = 0x0300;

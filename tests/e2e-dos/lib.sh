@@ -108,6 +108,12 @@ screen_row() {
     print join "", map { substr($d, ($ARGV[1] - 1) * 160 + 2 * $_, 1) } 0 .. 79' "$1" "$2"
 }
 
+# screen_mode FILE: the video mode of a dump, in decimal.
+screen_mode() {
+  perl -e 'open my $f, "<:raw", $ARGV[0] or die; local $/; my $d = <$f>;
+    printf "%d", ord(substr($d, 4002, 1))' "$1"
+}
+
 # screen_attributes FILE: the distinct attribute bytes of a dump, in hex.
 screen_attributes() {
   perl -e 'open my $f, "<:raw", $ARGV[0] or die; local $/; my $d = <$f>;

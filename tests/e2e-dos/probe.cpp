@@ -27,11 +27,12 @@ RealModeRegisters Dos(std::uint32_t ax, std::uint32_t dx = 0) {
 }  // namespace
 
 int main(int, char**) {
-  const auto* psp = static_cast<const unsigned char*>(
-      taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  const auto* psp =
+      static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
   char tail[128] = {};
   int length = 0;
-  for (int at = 0x81; at < 0x100 && psp[at] != '\r'; ++at) tail[length++] = static_cast<char>(psp[at]);
+  for (int at = 0x81; at < 0x100 && psp[at] != '\r'; ++at)
+    tail[length++] = static_cast<char>(psp[at]);
   if (std::strcmp(tail, " BREAK") == 0) Dos(0x3301, 1);
   std::fprintf(stdout, "TAIL=%u:%s\r\n", psp[0x80], tail);
   std::fprintf(stdout, "BREAK=%u\r\n", Dos(0x3300).edx & 0xFF);
