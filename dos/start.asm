@@ -106,6 +106,16 @@ start:
         test al, 1
         jnz .v86
 
+        ; A coprocessor: not emulated (EM clear), and FNSTSW after FNINIT
+        ; stores a zero status word.
+        test al, 4
+        jnz .needs_coprocessor
+        fninit
+        mov word [fpu_status], 0x5A5A
+        fnstsw [fpu_status]
+        cmp word [fpu_status], 0
+        jne .needs_coprocessor
+
         ; Keep only the start-up and the image.
         mov es, [psp_segment]
         mov bx, cs
@@ -183,6 +193,9 @@ start:
         jmp .refuse
 .v86:
         mov dx, msg_v86
+        jmp .refuse
+.needs_coprocessor:
+        mov dx, msg_needs_coprocessor
         jmp .refuse
 .no_memory:
         mov dx, msg_no_memory
@@ -394,12 +407,14 @@ saved_regs:     dd 0
 int_target:     dd 0
 rm_continue:    dw 0
 psp_segment:    dw 0
+fpu_status:     dw 0
 int_vector:     db 0
 exit_status:    db 0
         align 4
 regs:   times R_SIZE db 0
 
 msg_needs_386:  db 'TAVIKO needs an 80386 or later processor.', 13, 10, '$'
+msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 80486DX or later).', 13, 10, '$'
 msg_v86:        db 'TAVIKO needs DOS without a memory manager (EMM386, JEMM or a Windows DOS box).', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
 msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'

@@ -12,12 +12,14 @@ struct MachineProbe {
   std::uint16_t flags_after_clearing = 0;  // FLAGS read back after clearing bits 12-15
   std::uint16_t flags_after_setting = 0;   // FLAGS read back after setting bits 12-15
   std::uint16_t machine_status = 0;        // the machine status word (SMSW, low word of CR0)
+  std::uint16_t fpu_status = 0;            // FNSTSW after FNINIT (not probed when EM is set)
 };
 
 enum class MachineFit {
-  kFits,           // a 386 or later in real mode
-  kNeeds386,       // an 8086/8088 (bits 12-15 stay set) or a 286 (they stay clear)
-  kNeedsPlainDos,  // protection enabled: virtual 8086 mode under a memory manager
+  kFits,              // a 386 or later in real mode
+  kNeeds386,          // an 8086/8088 (bits 12-15 stay set) or a 286 (they stay clear)
+  kNeedsPlainDos,     // protection enabled: virtual 8086 mode under a memory manager
+  kNeedsCoprocessor,  // coprocessor emulation on (EM), or no coprocessor answers
 };
 
 MachineFit CheckMachine(const MachineProbe& probe);

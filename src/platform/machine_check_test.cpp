@@ -33,7 +33,8 @@ TEST(CheckMachine, ProcessorAndMode) {
 
 TEST(RefusalMessage, OneLineForEachRefusal) {
   EXPECT_TRUE(RefusalMessage(MachineFit::kFits).empty());
-  for (MachineFit fit : {MachineFit::kNeeds386, MachineFit::kNeedsPlainDos}) {
+  for (MachineFit fit :
+       {MachineFit::kNeeds386, MachineFit::kNeedsPlainDos, MachineFit::kNeedsCoprocessor}) {
     std::string_view message = RefusalMessage(fit);
     EXPECT_FALSE(message.empty());
     EXPECT_LE(message.size(), 79u) << message;
@@ -47,7 +48,8 @@ TEST(RefusalMessage, StartUpSaysTheSame) {
   ASSERT_TRUE(file) << "dos/start.asm";
   std::stringstream text;
   text << file.rdbuf();
-  for (MachineFit fit : {MachineFit::kNeeds386, MachineFit::kNeedsPlainDos}) {
+  for (MachineFit fit :
+       {MachineFit::kNeeds386, MachineFit::kNeedsPlainDos, MachineFit::kNeedsCoprocessor}) {
     std::string line = "db '" + std::string(RefusalMessage(fit)) + "', 13, 10, '$'";
     EXPECT_NE(text.str().find(line), std::string::npos) << line;
   }
