@@ -64,6 +64,7 @@ install_programs() {
 # shell and COMSPEC=Z:\COMMAND.COM; the session ends after the last command.
 # The processor is a 386 (DOSBox faults on instructions of later ones);
 # the display a VGA, or what DOS_MACHINE names (hercules: monochrome).
+# DOS_SERIAL, if set, is the setting of COM1 (serial1 of DOSBox).
 dos_run() {
   local config=$WORK/dosbox.conf
   {
@@ -77,7 +78,9 @@ memsize=16
 core=normal
 cputype=386_slow
 cycles=fixed 20000
-[mixer]
+${DOS_SERIAL:+[serial]
+serial1=$DOS_SERIAL
+}[mixer]
 nosound=true
 [speaker]
 pcspeaker=false
