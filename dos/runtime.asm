@@ -85,7 +85,7 @@ isr_ %+ vector:
 %assign vector vector + 1
 %endrep
 
-; Hardware interrupts go down to their real-mode handlers. Vectors 8 to 15
+; Hardware interrupts (and the NMI) go down to their real-mode handlers. Vectors 8 to 15
 ; are shared by the master PIC's lines and by CPU exceptions: the PIC's
 ; in-service register tells which (9 and 15 are never raised by a 386 with
 ; a coprocessor, and a spurious IRQ 7 is not in service).
@@ -99,6 +99,8 @@ interrupt_common:
         jbe .irq
         jmp .exception
 .not_slave:
+        cmp eax, 2
+        je .irq
         cmp eax, 9
         je .irq
         cmp eax, 15
