@@ -49,7 +49,7 @@ R_FS    equ 38
 R_GS    equ 40
 R_SIZE  equ 44
 
-RM_STACK_SIZE equ 2048
+RM_STACK_SIZE equ 4096
 
         section header start=0
         db 'MZ'
