@@ -12,62 +12,30 @@ constexpr std::uint32_t kCarry = 1u << 0, kParity = 1u << 2, kZero = 1u << 6, kS
 bool ConditionHolds(int code, std::uint32_t flags) {
   bool carry = flags & kCarry, zero = flags & kZero, sign = flags & kSign,
        overflow = flags & kOverflow, parity = flags & kParity;
-  bool result = false;
-  switch (code >> 1) {
-    case 0:
-      result = overflow;
-      break;
-    case 1:
-      result = carry;
-      break;
-    case 2:
-      result = zero;
-      break;
-    case 3:
-      result = carry || zero;
-      break;
-    case 4:
-      result = sign;
-      break;
-    case 5:
-      result = parity;
-      break;
-    case 6:
-      result = sign != overflow;
-      break;
-    case 7:
-      result = zero || sign != overflow;
-      break;
-  }
-  return (code & 1) ? !result : result;
+  // The conditions in opcode order, each followed by its negation.
+  const bool conditions[8] = {overflow,
+                              carry,
+                              zero,
+                              carry || zero,
+                              sign,
+                              parity,
+                              sign != overflow,
+                              zero || sign != overflow};
+  return conditions[code >> 1] != ((code & 1) != 0);
 }
 
-// The general registers in encoding order: EAX ECX EDX EBX ESP EBP ESI EDI.
-std::uint32_t* Register(CpuFrame& frame, int number) {
-  switch (number) {
-    case 0:
-      return &frame.eax;
-    case 1:
-      return &frame.ecx;
-    case 2:
-      return &frame.edx;
-    case 3:
-      return &frame.ebx;
-    case 4:
-      return &frame.esp;
-    case 5:
-      return &frame.ebp;
-    case 6:
-      return &frame.esi;
-    default:
-      return &frame.edi;
-  }
-}
+// The general registers in encoding order.
+constexpr std::uint32_t CpuFrame::*kRegisters[8] = {&CpuFrame::eax, &CpuFrame::ecx, &CpuFrame::edx,
+                                                    &CpuFrame::ebx, &CpuFrame::esp, &CpuFrame::ebp,
+                                                    &CpuFrame::esi, &CpuFrame::edi};
+
+std::uint32_t* Register(CpuFrame& frame, int number) { return &(frame.*kRegisters[number]); }
 
 std::uint32_t RegisterValue(CpuFrame& frame, int number) {
-  // The interrupted code's ESP lies just above EIP, CS and EFLAGS.
+  // The interrupted code's ESP points just above the EIP, CS and EFLAGS
+  // that the processor pushed.
   if (number == 4)
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&frame.words[3])) + 4;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&frame.words[3]));
   return *Register(frame, number);
 }
 

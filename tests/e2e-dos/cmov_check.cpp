@@ -88,6 +88,15 @@ int main(int, char**) {
     count += 2;
   }
 
+  // Memory relative to ESP, as compiled code addresses its locals.
+  std::uint32_t from_stack = 1;
+  asm("pushl %2\n\tpushl $0\n\tcmpl $0, %1\n\tcmovel 4(%%esp), %0\n\taddl $8, %%esp"
+      : "+r"(from_stack)
+      : "r"(0), "r"(0x5AC4u)
+      : "cc", "memory");
+  Check("ESP-relative", 0x5AC4, from_stack);
+  ++count;
+
   // 16-bit operands keep the upper half of the target.
   std::uint32_t wide = 0x12345678;
   std::uint16_t half = 0xCAFE;
