@@ -18,10 +18,12 @@ namespace {
 // Every block starts with this header and is a multiple of 16 bytes long,
 // so that the memory handed out is aligned to 16 bytes.
 struct Block {
-  size_t size;  // of the whole block, header included
-  Block* next;  // in the free list; unused while allocated
-  std::uint32_t padding[2];
+  size_t size;         // of the whole block, header included
+  Block* next;         // in the free list; unused while allocated
+  std::uint32_t mark;  // kAllocated while allocated
+  std::uint32_t unused;
 };
+constexpr std::uint32_t kAllocated = 0x7A51C0DE;
 constexpr size_t kHeader = sizeof(Block);
 constexpr size_t kMinimumRequest = 32 * 1024;
 
@@ -93,6 +95,7 @@ void* Allocate(size_t request) {
       } else {
         *link = block->next;
       }
+      block->mark = kAllocated;
       return reinterpret_cast<char*>(block) + kHeader;
     }
     if (!Grow(size)) return nullptr;
@@ -106,9 +109,17 @@ extern "C" {
 
 void* malloc(size_t size) { return Allocate(size); }
 
+// A block that was not handed out, or is freed twice, means that the
+// program's memory has been overwritten: a fatal error.
 void free(void* memory) {
   if (memory == nullptr) return;
-  InsertFree(reinterpret_cast<Block*>(static_cast<char*>(memory) - kHeader));
+  auto* block = reinterpret_cast<Block*>(static_cast<char*>(memory) - kHeader);
+  if (block->mark != kAllocated) {
+    taviko::dos::WriteStandardError("\r\nMemory management corrupted\r\n");
+    taviko::dos::Exit(255);
+  }
+  block->mark = 0;
+  InsertFree(block);
 }
 
 void* calloc(size_t count, size_t size) {
@@ -120,7 +131,7 @@ void* calloc(size_t count, size_t size) {
 
 void* realloc(void* memory, size_t size) {
   if (memory == nullptr) return Allocate(size);
-  auto* block = reinterpret_cast<Block*>(static_cast<char*>(memory) - kHeader);
+  const auto* block = reinterpret_cast<const Block*>(static_cast<char*>(memory) - kHeader);
   if (BlockSize(size) != 0 && BlockSize(size) <= block->size) return memory;
   void* moved = Allocate(size);
   if (moved == nullptr) return nullptr;

@@ -34,8 +34,8 @@ inline std::uint16_t OffsetOf(const volatile void* object) {
 // The segment of the program's PSP.
 std::uint16_t PspSegment();
 
-// Ends the program with `status` at once (int 21h AH=4Ch), after the exit
-// handlers and the emergency hook.
+// Ends the program with `status` at once (int 21h AH=4Ch), without
+// unwinding and without the exit handlers; the emergency hook runs first.
 [[noreturn]] void Exit(int status);
 
 // Run before the program ends without unwinding (a processor exception, an

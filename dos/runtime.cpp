@@ -170,7 +170,6 @@ void SetEmergencyHook(void (*hook)()) { emergency_hook = hook; }
 
 void Exit(int status) {
   RunEmergencyHook();
-  RunExitHandlers();
   dos_exit(status);
 }
 
