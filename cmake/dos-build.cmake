@@ -7,10 +7,10 @@ find_program(TAVIKO_NASM nasm REQUIRED)
 
 # The image's run-time start and C library.
 add_library(taviko_dos_runtime OBJECT
-  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/heap.cpp)
+  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp)
 target_include_directories(taviko_dos_runtime PUBLIC ${CMAKE_SOURCE_DIR})
 # The C library's loops must not become calls to themselves.
-set_source_files_properties(dos/libc.cpp dos/heap.cpp PROPERTIES
+set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
 target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
 target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "base/run_error.h"
 #include "dos/real_mode.h"
 
-// What the DOS platform files share: DOS calls, error codes, the program's
-// own real-mode handlers.
+// What the DOS platform files share: DOS and BIOS calls, interrupt vectors,
+// the program's own real-mode handlers.
 namespace taviko::dos {
 
 // int 21h with `registers`; gives them back as DOS left them.
