@@ -29,6 +29,7 @@ constexpr std::uint32_t CpuFrame::*kRegisters[8] = {&CpuFrame::eax, &CpuFrame::e
                                                     &CpuFrame::ebx, &CpuFrame::esp, &CpuFrame::ebp,
                                                     &CpuFrame::esi, &CpuFrame::edi};
 
+// cppcheck-suppress constParameter
 std::uint32_t* Register(CpuFrame& frame, int number) { return &(frame.*kRegisters[number]); }
 
 std::uint32_t RegisterValue(CpuFrame& frame, int number) {
