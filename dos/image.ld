@@ -40,7 +40,12 @@ SECTIONS
     __tls_pointer = .;
     . += 64;
     . = ALIGN(16);
+    /* A stack that runs out is noticed at the next call of DOS or the BIOS
+       or the next interrupt, when it has gone below its last 4 KB; a frame
+       that went further lands in this gap, not in the data below it. */
+    . += 0x2000;
     __stack_bottom = .;
+    __stack_reserve = __stack_bottom + 0x1000;
     . += 0x10000;
     __stack_top = .;
     __bss_end = .;

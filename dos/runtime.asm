@@ -22,8 +22,13 @@ R_SIZE          equ 44
 
         section .data
         global dos_startup_block
+        global dos_stack_limit
+        extern __stack_reserve
         align 4
 dos_startup_block: dd 0
+; Below this the stack counts as exhausted; the last 4 KB are left for
+; saying so.
+dos_stack_limit: dd __stack_reserve
 
         section .text
         global dos_exit
@@ -33,6 +38,7 @@ dos_startup_block: dd 0
         extern __stack_bottom
         extern DosRuntimeMain
         extern DosCpuException
+        extern DosStackExhausted
 
 ; Entered from the start-up: EAX = the start-up block, interrupts disabled.
 _start:
@@ -59,6 +65,8 @@ dos_exit:
 
 ; void dos_call_real(int vector, RealModeRegisters* registers)
 dos_call_real:
+        cmp esp, [dos_stack_limit]
+        jb stack_exhausted
         push ebp
         push ebx
         push esi
@@ -75,6 +83,11 @@ dos_call_real:
         pop ebx
         pop ebp
         ret
+
+; The stack is checked at every call of DOS or the BIOS and at every
+; hardware interrupt.
+stack_exhausted:
+        call DosStackExhausted
 
 ; Interrupt entry points: each pushes its vector.
 %assign vector 0
@@ -125,6 +138,8 @@ interrupt_common:
         add esp, 4
         iretd
 .irq:
+        cmp esp, [dos_stack_limit]
+        jb stack_exhausted
         mov ebx, [esp + 32]
         sub esp, R_SIZE
         mov edi, esp

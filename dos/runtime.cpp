@@ -75,6 +75,9 @@ int __cxa_atexit(void (*function)(void*), void* argument, void*) {
 }
 
 int DosCpuException(taviko::dos::CpuFrame* frame);
+[[noreturn]] void DosStackExhausted();
+extern char __stack_bottom[];
+extern char* dos_stack_limit;
 int DosRuntimeMain(StartupBlock* block);
 }
 
@@ -146,6 +149,14 @@ int DosCpuException(taviko::dos::CpuFrame* frame) {
   message[23] = static_cast<char>('0' + frame->vector % 10);
   WriteHex(message + 28, frame->words[frame->HasErrorCode() ? 1 : 0]);
   taviko::dos::WriteStandardError(message);
+  RunEmergencyHook();
+  dos_exit(255);
+}
+
+// The last 4 KB of the stack are for this message and the exit.
+void DosStackExhausted() {
+  dos_stack_limit = __stack_bottom;
+  taviko::dos::WriteStandardError("\r\nStack exhausted\r\n");
   RunEmergencyHook();
   dos_exit(255);
 }
