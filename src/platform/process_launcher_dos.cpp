@@ -53,10 +53,10 @@ class EnvironmentBlock {
 // does not use, so the child loads into it.
 class DosLauncher final : public ProcessLauncher {
  public:
-  LaunchResult Run(const std::string& host_path, const std::string& argument_text,
-                   const std::vector<std::string>& environment) override {
+  LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
+                    const std::vector<std::string>& environment) override {
     if (host_path.find('\0') != std::string::npos || argument_text.size() > kMaxTail)
-      return LaunchResult::kCannotStart;
+      return {LaunchResult::kCannotStart};
     std::string tail(1, static_cast<char>(argument_text.size()));
     tail += argument_text;
     tail += '\r';
@@ -74,9 +74,12 @@ class DosLauncher final : public ProcessLauncher {
       dos::ChildVectors child_vectors;
       registers = dos::Int21(registers);
     }
-    if (!registers.Carry()) return LaunchResult::kRan;
-    return registers.Ax() == kNotEnoughMemory ? LaunchResult::kNoMemory
-                                              : LaunchResult::kCannotStart;
+    if (registers.Carry()) {
+      return {registers.Ax() == kNotEnoughMemory ? LaunchResult::kNoMemory
+                                                 : LaunchResult::kCannotStart};
+    }
+    // The child's return code (int 21h AH=4Dh).
+    return {LaunchResult::kRan, static_cast<int>(dos::Int21(0x4D00).eax & 0xFF)};
   }
 };
 
