@@ -6,8 +6,8 @@
 # environment. After the run all of it is as the user left it. A command
 # line of 123 bytes still runs; one of 125 bytes runs nothing, and its
 # message is written all the same. Without COMSPEC \COMMAND.COM of the
-# current drive runs; a COMSPEC that names nothing copies nothing, and every
-# message is still written.
+# current drive runs; a COMSPEC that names nothing copies nothing, every
+# message is still written, and standard error says why.
 source "$(dirname "$0")/lib.sh"
 
 cp "$TAVIKO_SOURCE_DIR"/demo/files/* "$DRIVE/"
@@ -23,7 +23,7 @@ printf 'long lines\r\n1\r\n%s\r\nANS,1\r\nANSI,1\r\nN/A,0\r\nN/A,0\r\nN/A,0\r\n'
   printf 'TAVIKO.EXE > RUN.TXT\n'
   printf 'TAVIKO.EXE LONG.CFG > LONG.TXT\n'
   printf 'SET COMSPEC=C:\\NOPE.COM\n'
-  printf 'TAVIKO.EXE > NOPE.TXT\n'
+  printf 'CLS\nTAVIKO.EXE > NOPE.TXT\nSCRDUMP.COM > NOPE.BIN\n'
   printf 'SET COMSPEC=\n'
   printf 'TAVIKO.EXE > DEFAULT.TXT\n'
   printf 'SET COMSPEC=Z:\\COMMAND.COM\n'
@@ -70,6 +70,11 @@ for case in "NOPE 0" "DEFAULT 4"; do
   check_eq "$name: messages" 4 "$(echo "$output" | grep -cE '^\(WELCOME[0-9]\.[A-Z]+ copied to WELCOME\.[A-Z]+\)$')"
   check_eq "$name: interpreters run" "$tails" "$(echo "$output" | grep -c '^TAIL=' || true)"
 done
+# With the stream redirected, what was given up is said on standard error,
+# the console.
+check_eq "NOPE: standard error on the console" \
+  "$(pad "taviko: WELCOME.ANS not replaced: the interpreter C:\\NOPE.COM does not exist (CO" 80)" \
+  "$(screen_row "$DRIVE/NOPE.BIN" 1)"
 check_eq "no COMSPEC: none handed on" "COMSPEC=" \
   "$(tr -d '\r' <"$DRIVE/DEFAULT.TXT" | grep '^COMSPEC' | sort -u)"
 finish
