@@ -43,8 +43,9 @@ if(TAVIKO_TESTS)
   taviko_dos_program(taviko_cmov_check CMOVTEST.EXE tests/e2e-dos/cmov_check.cpp)
   taviko_dos_program(taviko_deep_stack DEEP.EXE tests/e2e-dos/deep_stack.cpp)
   # SCRDUMP.COM writes the text screen; GRAPHICS.COM switches to graphics;
-  # KEYS.COM types into the keyboard buffer.
-  foreach(program SCRDUMP:screen_dump GRAPHICS:graphics_mode KEYS:keys)
+  # KEYS.COM types into the keyboard buffer; ROW25.COM moves the cursor to
+  # the last row.
+  foreach(program SCRDUMP:screen_dump GRAPHICS:graphics_mode KEYS:keys ROW25:cursor_row25)
     string(REPLACE ":" ";" parts ${program})
     list(GET parts 0 com_name)
     list(GET parts 1 source)
@@ -64,7 +65,7 @@ if(TAVIKO_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e-dos.${name} COMMAND bash ${script})
     set_tests_properties(e2e-dos.${name} PROPERTIES
-      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;CMOVTEST_EXE=${CMAKE_BINARY_DIR}/CMOVTEST.EXE;DEEP_EXE=${CMAKE_BINARY_DIR}/DEEP.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;GRAPHICS_COM=${CMAKE_BINARY_DIR}/GRAPHICS.COM;KEYS_COM=${CMAKE_BINARY_DIR}/KEYS.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;CMOVTEST_EXE=${CMAKE_BINARY_DIR}/CMOVTEST.EXE;DEEP_EXE=${CMAKE_BINARY_DIR}/DEEP.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;GRAPHICS_COM=${CMAKE_BINARY_DIR}/GRAPHICS.COM;KEYS_COM=${CMAKE_BINARY_DIR}/KEYS.COM;ROW25_COM=${CMAKE_BINARY_DIR}/ROW25.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       TIMEOUT 300)
   endforeach()
 endif()
