@@ -16,7 +16,8 @@ objdump -d --no-show-raw-insn -M intel "$elf" > "$work/image.dis"
 # emulation (CMOVcc, see cpu_emulation.cpp) can carry out. std::random_device
 # probes the processor with CPUID before it uses it; the program has none.
 awk '/^[0-9a-f]+ <.*>:$/ { function_name = $2 }
-     /\t(fcmov[a-z]*|fu?comip?|cpuid|rdtsc|sysenter|movbe|[a-z]*xmm)/ && function_name !~ /random_device/ {
+     (/\t(fcmov[a-z]*|fu?comip?|cpuid|rdtsc|sysenter|movbe)/ || /[ ,]x?mm[0-7]/) &&
+     function_name !~ /random_device/ {
        print function_name, $0; found = 1 }
      END { exit found }' "$work/image.dis" >&2 || {
   echo "make_exe.sh: the image uses instructions that a 386 does not have" >&2
