@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/run_error.h"
+#include "platform/bios_serial.h"
 #include "platform/serial_port.h"
 #include "platform/support_dos.h"
 
@@ -18,34 +19,6 @@ dos::RealModeRegisters Int14(std::uint16_t ax, int port) {
   registers.edx = static_cast<std::uint32_t>(port);
   dos::CallReal(0x14, registers);
   return registers;
-}
-
-// The BIOS's initialisation byte for the settings, or nothing when the
-// BIOS serial services cannot set them (speeds other than 110 to 9600 in
-// steps of two, mark and space parity).
-std::optional<std::uint8_t> InitialisationByte(const SerialSettings& settings) {
-  static constexpr int kSpeeds[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
-  int speed_code = -1;
-  for (int i = 0; i < 8; ++i) {
-    if (kSpeeds[i] == settings.speed) speed_code = i;
-  }
-  if (speed_code < 0) return std::nullopt;
-  int parity_code;
-  switch (settings.parity) {
-    case 'N':
-      parity_code = 0;
-      break;
-    case 'O':
-      parity_code = 1;
-      break;
-    case 'E':
-      parity_code = 3;
-      break;
-    default:
-      return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(speed_code << 5 | parity_code << 3 |
-                                   (settings.stop_bits == 2 ? 4 : 0) | (settings.data_bits - 5));
 }
 
 // A serial port through the BIOS (int 14h). Reads wait for the next byte
@@ -89,7 +62,7 @@ std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
   int port = device_path == "COM1" ? 0 : device_path == "COM2" ? 1 : -1;
   if (port < 0) Raise(ErrorKind::kDeviceUnavailable, "open " + device_path);
   std::uint16_t base = *static_cast<volatile std::uint16_t*>(dos::AtLinear(0x400 + 2u * port));
-  std::optional<std::uint8_t> initialisation = InitialisationByte(settings);
+  std::optional<std::uint8_t> initialisation = BiosSerialInitialisation(settings);
   if (base == 0 || !initialisation) Raise(ErrorKind::kDeviceUnavailable, "open " + device_path);
   Int14(*initialisation, port);
   return std::make_unique<BiosSerialPort>(port);
