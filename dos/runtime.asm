@@ -124,11 +124,13 @@ interrupt_common:
         ja .exception
         mov ecx, eax
         sub ecx, 8
-        mov al, 0x0B
+        mov al, 0x0B                    ; OCW3: read the in-service register
         out 0x20, al
         in al, 0x20
-        movzx eax, al
-        bt eax, ecx
+        movzx edx, al
+        mov al, 0x0A                    ; and the request register again
+        out 0x20, al
+        bt edx, ecx
         jc .irq
 .exception:
         push esp
