@@ -3,9 +3,10 @@
 # in its place: the command tail "/C COPY source target" with its length
 # byte, the user's own Ctrl-Break checking and int 1Bh, 23h and 24h vectors
 # (the run's own handlers are put back only afterwards), and a copy of the
-# environment. After the run all of it is as the user left it. A command
-# line of 123 bytes still runs; one of 125 bytes runs nothing, and its
-# message is written all the same. Without COMSPEC \COMMAND.COM of the
+# environment. After the run all of it is as the user left it. Command
+# lines of 124 bytes (a tail of 127, at the test's DOS time) and 123 bytes
+# still run; one of 125 bytes runs nothing, and its message is written all
+# the same. Without COMSPEC \COMMAND.COM of the
 # current drive runs; a COMSPEC that names nothing copies nothing, every
 # message is still written, and standard error says why.
 source "$(dirname "$0")/lib.sh"
@@ -15,7 +16,9 @@ install_programs
 cp "$PROBE_EXE" "$DRIVE/PROBE.EXE"
 cp "$PROBE_EXE" "$DRIVE/COMMAND.COM"
 long_base="C:\\$(printf 'X%.0s' {1..51})"
-printf 'long lines\r\n1\r\n%s\r\nANS,1\r\nANSI,1\r\nN/A,0\r\nN/A,0\r\nN/A,0\r\n' "$long_base" \
+# Slot 1's line is 124 bytes for a chosen number of two digits (123 for one),
+# slot 3's 123 bytes, slot 2's 125.
+printf 'long lines\r\n1\r\n%s\r\nANS,99\r\nANSI,1\r\nANS,1\r\nN/A,0\r\nN/A,0\r\n' "$long_base" \
   >"$DRIVE/LONG.CFG"
 {
   printf 'PROBE.EXE BREAK > USER.TXT\n'
@@ -53,9 +56,15 @@ for slot in "ANS 3" "TXT 3" "MSG 3" "NFO 2"; do
 done
 
 long=$(tr -d '\r' <"$DRIVE/LONG.TXT")
-line="COPY ${long_base}1.ANS $long_base.ANS"
-check_eq "a 123-byte command line" 123 "${#line}"
-check_eq "it runs with a 126-byte tail" "TAIL=126:/C $line" "$(echo "$long" | grep '^TAIL=')"
+joined=$(tr -d '\r\n' <"$DRIVE/LONG.TXT")
+tails=$(echo "$long" | grep '^TAIL=' || true)
+check_eq "two of the three long lines run" 2 "$(echo "$tails" | grep -c .)"
+for number in $(echo "$joined" | grep -oE 'X{51}[0-9]+\.ANS copied' | grep -oE '[0-9]+' | sort -u); do
+  line="COPY ${long_base}$number.ANS $long_base.ANS"
+  echo "a command line of ${#line} bytes"
+  check_eq "a ${#line}-byte command line runs" "TAIL=$((3 + ${#line})):/C $line" \
+    "$(echo "$tails" | grep -F "$number.ANS " | head -n 1)"
+done
 # The message's pieces do not fit on one line: the fitting rule breaks it.
 message="(${long_base}1.ANSI copied to $long_base.ANSI)"
 if tr -d '\r\n' <"$DRIVE/LONG.TXT" | grep -qF "$message"; then
