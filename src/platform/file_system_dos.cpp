@@ -216,6 +216,38 @@ class DosFileSystem final : public FileSystem {
     return full_path;
   }
 
+  // What a directory search shows of the entry; a drive's root is a
+  // directory. DOS has no file numbers: the identity is the path in upper
+  // case.
+  FileEntry Look(const std::string& full_path) override {
+    FileEntry entry;
+    if (HasNul(full_path) || full_path.find_first_of("*?") != std::string::npos) return entry;
+    std::string path = full_path;
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    if (path.size() >= 2 && path.size() <= 3 && path[1] == ':') {
+      if (!DriveExists(path[0])) return entry;
+      entry.kind = FileEntry::Kind::kDirectory;
+    } else {
+      SearchArea search;
+      if (!search.First(path, kReadOnly | kHidden | kSystem | kDirectory | kArchive)) return entry;
+      std::uint8_t attributes = search.record.attributes;
+      search.record.name[sizeof search.record.name - 1] = '\0';
+      entry.kind =
+          (attributes & kDirectory) != 0 ? FileEntry::Kind::kDirectory : FileEntry::Kind::kFile;
+      entry.host_name = search.record.name;
+      entry.read_only = entry.kind == FileEntry::Kind::kFile && (attributes & kReadOnly) != 0;
+      entry.hidden = (attributes & (kHidden | kSystem)) != 0;
+    }
+    for (char c : path) entry.identity += c == '/' ? '\\' : RaiseLetter(c);
+    return entry;
+  }
+
+  // Copies are COMMAND.COM's on DOS (COMSPEC); the program writes none.
+  WriteOutcome WriteCopy(const std::string&, const std::string&,
+                         const std::vector<std::string>&) override {
+    return WriteOutcome::kFailed;
+  }
+
  private:
   dos::RunVector critical_error_;
 };
