@@ -84,8 +84,26 @@ set(CPACK_PACKAGE_NAME taviko)
 set(CPACK_PACKAGE_VENDOR "Taviko developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text-mode rotator of login screens, banners and messages")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Taviko replaces live files by one of their numbered variants at random: for up to five file extensions a run deletes the live file (WELCOME.ANS), picks a variant (WELCOME1.ANS, WELCOME2.ANS, ...) and copies it over the live name, showing the picks in a status table on an 80x25 text screen. It reads a small configuration file, never waits for a key and runs unattended from a login script, cron or a systemd timer.\n\nThe package holds taviko, the command interpreter taviko-command that carries out the copies, the configuration checker taviko-check where built, their manual pages and examples.")
+# Debian style: lines under 80 columns, paragraphs apart by an empty line.
+if(TARGET taviko-check)
+  set(taviko_package_contents "taviko, the command interpreter taviko-command that
+carries out its copies, the configuration checker taviko-check, their
+manual pages, a demo and examples for cron, systemd and login scripts.")
+else()
+  set(taviko_package_contents "taviko, the command interpreter taviko-command that
+carries out its copies, their manual pages, a demo and examples for cron,
+systemd and login scripts.")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION "\
+Taviko replaces live files by one of their numbered variants at random.
+For up to five file extensions a run deletes the live file (WELCOME.ANS),
+picks a variant (WELCOME1.ANS, WELCOME2.ANS, ...) and copies it over the
+live name, showing the picks in a status table on an 80x25 text screen or
+as text on standard output. It reads one small configuration file, never
+waits for a key and runs unattended from a login script, cron or a
+systemd timer.
+
+The package holds ${taviko_package_contents}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
