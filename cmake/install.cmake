@@ -7,7 +7,8 @@
 # POSIX: the programs in bin/, their manual pages (compressed) in
 # share/man/man1/, the README, the demo, an example configuration and the
 # scheduling examples in share/doc/taviko/. Windows: one folder with the
-# .exe files, the README and the manual pages as plain text.
+# .exe files, the README, the manual pages as plain text and the examples
+# that apply there.
 # Included at the end of the top-level CMakeLists.txt, once every program's
 # target exists.
 
@@ -71,7 +72,10 @@ if(taviko_man_outputs)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${taviko_doc_dir})
-if(NOT WIN32)
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/TAVIKO.CFG ${CMAKE_SOURCE_DIR}/examples/login.cmd
+          DESTINATION examples)
+else()
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${taviko_doc_dir})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo ${CMAKE_SOURCE_DIR}/examples
           DESTINATION ${taviko_doc_dir} USE_SOURCE_PERMISSIONS)
