@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "platform/byte_sink.h"
-#include "platform/dos_names.h"
 #include "platform/file_system.h"
 #include "platform/memory_display.h"
 #include "screen/status_layout.h"

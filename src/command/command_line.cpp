@@ -1,7 +1,6 @@
 #include "command/command_line.h"
 
-#include <algorithm>
-
+#include "base/upper_case.h"
 #include "command/messages.h"
 
 namespace taviko {
@@ -9,14 +8,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDelimiter(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperText(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
-  return upper;
-}
 
 struct Word {
   std::string text;
@@ -49,7 +40,7 @@ std::vector<Word> SplitWords(std::string_view text) {
 }
 
 bool IsKnownSwitch(std::string_view text) {
-  std::string upper = UpperText(text);
+  std::string upper = RaiseLetters(text);
   return upper == "/A" || upper == "/B" || upper == "/V" || upper == "/Y" || upper == "/-Y";
 }
 
@@ -80,7 +71,7 @@ Invocation ParseInvocation(std::string_view tail) {
   std::size_t start = 0;
   while (start < tail.size() && IsBlank(tail[start])) ++start;
   std::string_view rest = tail.substr(start);
-  if (rest.size() >= 2 && rest[0] == '/' && Upper(rest[1]) == 'C' &&
+  if (rest.size() >= 2 && rest[0] == '/' && RaiseLetter(rest[1]) == 'C' &&
       (rest.size() == 2 || IsBlank(rest[2]))) {
     invocation.single_command = true;
     invocation.command_line = std::string(rest.substr(rest.size() > 2 ? 3 : 2));
@@ -95,7 +86,7 @@ CommandWords SplitCommand(std::string_view line) {
   while (start < line.size() && IsBlank(line[start])) ++start;
   std::size_t end = start;
   while (end < line.size() && !IsDelimiter(line[end]) && line[end] != '/') ++end;
-  return {UpperText(line.substr(start, end - start)), std::string(line.substr(end))};
+  return {RaiseLetters(line.substr(start, end - start)), std::string(line.substr(end))};
 }
 
 CopyArguments ParseCopyArguments(std::string_view rest) {
@@ -106,7 +97,7 @@ CopyArguments ParseCopyArguments(std::string_view rest) {
     if (!word.quoted) SplitSwitches(word.text, name, switches);
     if (!name.empty()) arguments.names.push_back(name);
     for (const std::string& written : switches) {
-      std::string upper = UpperText(written);
+      std::string upper = RaiseLetters(written);
       if (upper == "/A" || upper == "/B") continue;  // every copy is binary
       if (upper == "/V") {
         arguments.verify = true;

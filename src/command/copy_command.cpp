@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "base/run_error.h"
 #include "command/command_line.h"
 #include "command/messages.h"
 #include "command/target_names.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/file_names.h"
+#include "platform/file_names.h"
 
 namespace taviko {
 

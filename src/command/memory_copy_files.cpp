@@ -1,6 +1,7 @@
 #include "command/memory_copy_files.h"
 
-#include "run/run_error.h"
+#include "base/run_error.h"
+#include "base/upper_case.h"
 
 namespace taviko {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = RaiseLetter(c);
     if (c == '/') c = '\\';
   }
   return upper;

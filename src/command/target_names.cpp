@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/dos_names.h"
+#include "base/dos_names.h"
 
 namespace taviko {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "base/cp437.h"
 #include "platform/display.h"
 #include "platform/terminal_posix.h"
-#include "screen/cp437.h"
 
 namespace taviko {
 namespace {

@@ -2,9 +2,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/cp437.h"
 #include "platform/display.h"
 #include "platform/support_win32.h"
-#include "screen/cp437.h"
 
 namespace taviko {
 namespace {

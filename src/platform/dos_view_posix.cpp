@@ -1,3 +1,5 @@
+#include "platform/dos_view_posix.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/dos_names.h"
-#include "platform/dos_view.h"
+#include "base/dos_names.h"
 
 namespace taviko {
 namespace {

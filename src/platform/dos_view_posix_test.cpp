@@ -1,7 +1,8 @@
+#include "platform/dos_view_posix.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/dos_view.h"
 #include "platform/temp_tree.h"
 
 namespace taviko {

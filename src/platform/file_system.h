@@ -48,11 +48,8 @@ class FileSystem {
   virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
 };
 
-class DosView;
-
-// The host file system seen through the DOS view from the environment.
+// The host file system: on POSIX seen through the DOS view that the
+// environment sets up, on Windows the native files with their short names.
 std::unique_ptr<FileSystem> OpenHostFileSystem();
-// The host file system seen through a given DOS view.
-std::unique_ptr<FileSystem> OpenHostFileSystem(DosView view);
 
 }  // namespace taviko

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <unordered_map>
 
-#include "platform/dos_names.h"
-#include "platform/dos_view.h"
+#include "base/dos_names.h"
+#include "base/run_error.h"
+#include "platform/dos_view_posix.h"
 #include "platform/file_system.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

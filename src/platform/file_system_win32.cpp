@@ -1,10 +1,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos_names.h"
+#include "base/dos_names.h"
+#include "base/run_error.h"
+#include "base/upper_case.h"
 #include "platform/file_system.h"
 #include "platform/support_win32.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {
@@ -105,7 +106,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   bool DriveExists(char letter) override {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    letter = RaiseLetter(letter);
     if (letter < 'A' || letter > 'Z') return false;
     return (GetLogicalDrives() >> (letter - 'A') & 1u) != 0;
   }

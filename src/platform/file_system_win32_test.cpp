@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/dos_names.h"
+#include "base/dos_names.h"
+#include "base/run_error.h"
 #include "platform/file_system.h"
 #include "platform/temp_directory_win32.h"
-#include "run/run_error.h"
+#include "testing/kind_of.h"
 
 namespace taviko {
 namespace {
-
-ErrorKind KindOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.kind();
-  }
-  ADD_FAILURE() << "no error raised";
-  return ErrorKind::kIllegalFunctionCall;
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());

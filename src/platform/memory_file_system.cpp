@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/dos_names.h"
-#include "run/run_error.h"
+#include "base/dos_names.h"
+#include "base/run_error.h"
+#include "base/upper_case.h"
 
 namespace taviko {
 namespace {
@@ -12,7 +13,7 @@ std::string Canonical(const std::string& path) {
   std::string canonical = path;
   for (char& c : canonical) {
     if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = RaiseLetter(c);
   }
   return canonical;
 }

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "base/run_error.h"
+#include "platform/serial_port.h"
 #include "platform/terminal_stream_posix.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {
@@ -81,6 +81,8 @@ void SetSerialModes(termios& modes, const SerialSettings& settings, const std::s
 }
 
 }  // namespace
+
+std::string DefaultSerialDevice(int port) { return port == 1 ? "/dev/ttyS0" : "/dev/ttyS1"; }
 
 std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
                                              const SerialSettings& settings) {

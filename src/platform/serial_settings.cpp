@@ -1,8 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
-#include "run/run_error.h"
+#include "base/run_error.h"
+#include "base/upper_case.h"
+#include "platform/serial_port.h"
 
 namespace taviko {
 namespace {
@@ -54,8 +55,7 @@ SerialSettings ParseSerialSettings(std::string_view text) {
   if (settings.speed <= 0 || settings.speed > kMaxSpeed) BadSetting(text);
   if (!items[1].empty()) {
     if (items[1].size() != 1) BadSetting(text);
-    char parity = items[1][0];
-    if (parity >= 'a' && parity <= 'z') parity = static_cast<char>(parity - 'a' + 'A');
+    char parity = RaiseLetter(items[1][0]);
     if (std::string_view("NEOSM").find(parity) == std::string_view::npos) BadSetting(text);
     settings.parity = parity;
   }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices.h"
-#include "run/run_error.h"
+#include "base/run_error.h"
+#include "platform/serial_port.h"
 
 namespace taviko {
 namespace {

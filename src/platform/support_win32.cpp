@@ -1,6 +1,7 @@
 #include "platform/support_win32.h"
 
-#include "screen/cp437.h"
+#include "base/cp437.h"
+#include "base/upper_case.h"
 
 namespace taviko {
 
@@ -59,7 +60,7 @@ std::string ProgramEnvironmentString(std::wstring_view entry) {
   std::size_t name_end = text.find('=', 1);
   if (name_end == std::string::npos) name_end = text.size();
   for (std::size_t i = 0; i < name_end; ++i) {
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    text[i] = RaiseLetter(text[i]);
   }
   return text;
 }

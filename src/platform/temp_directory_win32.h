@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "base/dos_names.h"
 #include "platform/support_win32.h"
 
 namespace taviko {

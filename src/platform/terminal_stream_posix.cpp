@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace taviko {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "base/cp437.h"
 
 namespace taviko {
 namespace {

@@ -1,5 +1,7 @@
-#include "rotation/file_rotation.h"
-#include "run/text.h"
+#include "rotation/copy_variants.h"
+
+#include "base/text.h"
+#include "rotation/delete_live_files.h"
 
 namespace taviko {
 

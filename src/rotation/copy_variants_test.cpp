@@ -1,10 +1,11 @@
+#include "rotation/copy_variants.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
-#include "rotation/file_rotation.h"
 
 namespace taviko {
 namespace {

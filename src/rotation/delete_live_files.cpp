@@ -1,10 +1,11 @@
+#include "rotation/delete_live_files.h"
+
 #include <string_view>
 
-#include "rotation/file_rotation.h"
-#include "run/file_names.h"
-#include "run/run_error.h"
-#include "run/text.h"
-#include "screen/upper_case.h"
+#include "base/run_error.h"
+#include "base/text.h"
+#include "base/upper_case.h"
+#include "platform/file_names.h"
 
 namespace taviko {
 namespace {

@@ -1,9 +1,10 @@
+#include "rotation/delete_live_files.h"
+
 #include <gtest/gtest.h>
 
+#include "base/error_regime.h"
+#include "base/run_error.h"
 #include "platform/memory_file_system.h"
-#include "rotation/file_rotation.h"
-#include "run/error_regime.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "run/text.h"
+#include "base/text.h"
 #include "screen/number_text.h"
 
 namespace taviko {

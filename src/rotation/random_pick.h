@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/error_regime.h"
+#include "base/run_config.h"
 #include "platform/clock.h"
-#include "run/error_regime.h"
-#include "run/run_config.h"
 
 namespace taviko {
 

@@ -1,6 +1,6 @@
 #include "run/config_reader.h"
 
-#include <algorithm>
+#include "base/upper_case.h"
 
 namespace taviko {
 
@@ -8,11 +8,7 @@ std::string ChooseConfigName(std::string_view command_tail) {
   command_tail = command_tail.substr(0, command_tail.find_first_of(std::string_view("\r\0", 2)));
   std::size_t start = command_tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return std::string(kDefaultConfigName);
-  std::string name(command_tail.substr(start));
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
-  return name;
+  return RaiseLetters(command_tail.substr(start));
 }
 
 void ReadRunConfig(FieldReader& reader, RunConfig& config) {

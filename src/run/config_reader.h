@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_config.h"
 #include "run/field_reader.h"
-#include "run/run_config.h"
 
 namespace taviko {
 

@@ -4,8 +4,9 @@
 #include <array>
 #include <utility>
 
-#include "run/file_names.h"
-#include "run/run_error.h"
+#include "base/run_error.h"
+#include "base/upper_case.h"
+#include "platform/file_names.h"
 
 namespace taviko {
 namespace {
@@ -27,14 +28,12 @@ constexpr std::array<DeviceWord, 9> kDeviceWords{{
     {"PIPE", ConfigSource::kPipe},
 }};
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 ConfigSource ClassifyConfigName(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return ConfigSource::kFile;
   std::string word;
-  for (char c : name.substr(0, 4)) word += Upper(c);
+  for (char c : name.substr(0, 4)) word += RaiseLetter(c);
   auto device = std::find_if(kDeviceWords.begin(), kDeviceWords.end(),
                              [&](const DeviceWord& d) { return d.word == word; });
   return device == kDeviceWords.end() ? ConfigSource::kFile : device->source;

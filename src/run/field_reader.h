@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "platform/device_opener.h"
 #include "platform/file_system.h"
 #include "run/field_scanner.h"
 

@@ -1,7 +1,7 @@
 #include "run/field_scanner.h"
 
+#include "base/run_error.h"
 #include "run/number_rules.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace taviko {
 namespace {

@@ -4,14 +4,15 @@
 #include <exception>
 #include <new>
 
-#include "rotation/command_interpreter.h"
-#include "rotation/file_rotation.h"
+#include "base/error_regime.h"
+#include "base/run_config.h"
+#include "base/run_error.h"
+#include "rotation/comspec_launcher.h"
+#include "rotation/copy_variants.h"
+#include "rotation/delete_live_files.h"
 #include "rotation/random_pick.h"
 #include "run/config_reader.h"
-#include "run/error_regime.h"
 #include "run/field_reader.h"
-#include "run/run_config.h"
-#include "run/run_error.h"
 #include "screen/status_layout.h"
 #include "screen/text_screen.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
-#include "platform/devices.h"
+#include "platform/device_opener.h"
 #include "platform/display.h"
 #include "platform/file_system.h"
 #include "platform/process_launcher.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/upper_case.h"
 #include "screen/number_text.h"
-#include "screen/upper_case.h"
 
 namespace taviko {
 namespace {

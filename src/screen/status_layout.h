@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/run_config.h"
+#include "base/run_config.h"
 #include "screen/text_screen.h"
 
 namespace taviko {

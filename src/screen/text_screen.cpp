@@ -2,29 +2,37 @@
 
 #include <algorithm>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace taviko {
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kTab = '\t';
+// The bytes that act on the cursor or the screen instead of showing a glyph.
+constexpr unsigned char kBell = 0x07;
+constexpr unsigned char kTab = 0x09;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kHome = 0x0B;
+constexpr unsigned char kFormFeed = 0x0C;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kCursorRight = 0x1C;
+constexpr unsigned char kCursorLeft = 0x1D;
+constexpr unsigned char kCursorUp = 0x1E;
+constexpr unsigned char kCursorDown = 0x1F;
 
 // The bytes the byte rules give an effect of their own; every other byte is
 // shown as its glyph.
 bool IsControlByte(unsigned char byte) {
   switch (byte) {
-    case 0x07:
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x1C:
-    case 0x1D:
-    case 0x1E:
-    case 0x1F:
+    case kBell:
+    case kTab:
+    case kLineFeed:
+    case kHome:
+    case kFormFeed:
+    case kCarriageReturn:
+    case kCursorRight:
+    case kCursorLeft:
+    case kCursorUp:
+    case kCursorDown:
       return true;
     default:
       return false;
@@ -119,26 +127,26 @@ void TextScreen::ControlByte(unsigned char byte) {
   FlushRun();
   const int last_scroll_row = rows_ - 1;
   switch (byte) {
-    case 0x07:
+    case kBell:
       display_.Bell();
       break;
-    case 0x09:
+    case kTab:
       do {
         Glyph(' ');
       } while (column_ != columns_ + 1 && (column_ - 1) % kTabWidth != 0);
       break;
-    case 0x0A:
-    case 0x0D:
+    case kLineFeed:
+    case kCarriageReturn:
       ScreenLineEnd();
       break;
-    case 0x0B:
+    case kHome:
       row_ = 1;
       column_ = 1;
       break;
-    case 0x0C:
+    case kFormFeed:
       Clear();
       break;
-    case 0x1C:
+    case kCursorRight:
       if (column_ < columns_) {
         ++column_;
       } else if (row_ < last_scroll_row) {
@@ -146,7 +154,7 @@ void TextScreen::ControlByte(unsigned char byte) {
         column_ = 1;
       }
       break;
-    case 0x1D:
+    case kCursorLeft:
       if (column_ > 1) {
         --column_;
       } else if (row_ >= 2 && row_ <= last_scroll_row) {
@@ -154,10 +162,10 @@ void TextScreen::ControlByte(unsigned char byte) {
         column_ = columns_;
       }
       break;
-    case 0x1E:
+    case kCursorUp:
       if (row_ >= 2 && row_ <= last_scroll_row) --row_;
       break;
-    case 0x1F:
+    case kCursorDown:
       if (row_ < last_scroll_row) ++row_;
       break;
     default:
@@ -190,7 +198,7 @@ void TextScreen::StreamWrite(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (char byte : text) {
-    switch (byte) {
+    switch (static_cast<unsigned char>(byte)) {
       case kCarriageReturn:
       case kLineFeed:
         bytes += "\r\n";
@@ -200,8 +208,8 @@ void TextScreen::StreamWrite(std::string_view text) {
         bytes += byte;
         stream_column_ = NextTabStop(stream_column_);
         break;
-      case '\x0B':
-      case '\x0C':
+      case kHome:
+      case kFormFeed:
         bytes += byte;
         stream_column_ = 1;
         break;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_error.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/utf8_stream.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

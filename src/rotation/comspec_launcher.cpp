@@ -1,11 +1,11 @@
-#include "rotation/command_interpreter.h"
+#include "rotation/comspec_launcher.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "run/file_names.h"
-#include "run/run_error.h"
-#include "run/text.h"
+#include "base/run_error.h"
+#include "base/text.h"
+#include "platform/file_names.h"
 
 namespace taviko {
 namespace {

@@ -1,10 +1,10 @@
-#include "run/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace taviko {
 namespace {

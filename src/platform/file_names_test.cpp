@@ -1,9 +1,9 @@
-#include "run/file_names.h"
+#include "platform/file_names.h"
 
 #include <gtest/gtest.h>
 
+#include "base/run_error.h"
 #include "platform/memory_file_system.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/keyboard.h"
+#include "platform/key_wait.h"
 
 namespace taviko {
 namespace {

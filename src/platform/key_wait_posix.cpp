@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/keyboard.h"
+#include "platform/key_wait.h"
 #include "platform/terminal_posix.h"
 
 namespace taviko {

@@ -1,26 +1,17 @@
-#include "rotation/command_interpreter.h"
+#include "rotation/comspec_launcher.h"
 
 #include <gtest/gtest.h>
 
+#include "base/run_error.h"
+#include "platform/file_names.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
-#include "run/file_names.h"
-#include "run/run_error.h"
+#include "testing/kind_of.h"
 
 namespace taviko {
 namespace {
-
-ErrorKind KindOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.kind();
-  }
-  ADD_FAILURE() << "no error raised";
-  return ErrorKind::kOverflow;
-}
 
 TEST(InterpreterPathTest, TakesTheFirstStringBeginningExactlyWithComspec) {
   struct Case {

@@ -1,9 +1,10 @@
-#include "run/file_names.h"
+#include "platform/file_names.h"
 
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "run/run_error.h"
+#include "base/dos_names.h"
+#include "base/run_error.h"
+#include "base/upper_case.h"
 
 namespace taviko {
 namespace {
@@ -12,8 +13,6 @@ constexpr std::size_t kNamePartLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char RaiseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 [[noreturn]] void BadName(std::string_view name) {
   Raise(ErrorKind::kBadFileName, "file name " + std::string(name));

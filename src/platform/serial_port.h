@@ -8,22 +8,6 @@
 
 namespace taviko {
 
-// The character devices a configuration can be read from.
-class DeviceOpener {
- public:
-  virtual ~DeviceOpener() = default;
-  // The keyboard, as a line-at-a-time device. Raises on failure.
-  virtual std::unique_ptr<ReadStream> OpenKeyboard() = 0;
-  // Serial port 1 or 2 with the settings that followed the colon
-  // ("9600,N,8,1"). Raises when it cannot be opened with them.
-  virtual std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) = 0;
-};
-
-// The host's devices. KYBD is the controlling terminal (OpenTerminalKeyboard).
-// COM1 and COM2 are DefaultSerialDevice(1) and (2), unless the environment
-// variable TAVIKO_COM1 or TAVIKO_COM2 names another device path.
-std::unique_ptr<DeviceOpener> OpenHostDevices();
-
 // The host's own device for serial port 1 or 2: /dev/ttyS0 and /dev/ttyS1,
 // \\.\COM1 and \\.\COM2 on Windows.
 std::string DefaultSerialDevice(int port);
@@ -43,18 +27,6 @@ struct SerialSettings {
 // letter, a speed of 0, data bits outside 5..8, stop bits other than 1 or 2,
 // or more than four items.
 SerialSettings ParseSerialSettings(std::string_view text);
-
-// Opens the controlling terminal as the keyboard: lines are typed with echo
-// and the terminal's line editing; Enter delivers a carriage return, Ctrl-J
-// a line feed, Ctrl-Z is delivered at once as a byte (and does not suspend
-// the program), and Ctrl-D at the start of a line ends the data as the end
-// of a file would. The echo starts at the cursor's place and is erased once
-// its line has been delivered, leaving the screen as it was; the cursor's
-// visibility is not touched. The terminal's modes are put back
-// when the stream is closed or destroyed. Raises kDeviceUnavailable when
-// there is no controlling terminal or its modes cannot be set; a refused
-// read raises kDeviceIoError.
-std::unique_ptr<ReadStream> OpenTerminalKeyboard();
 
 // Opens a serial device for reading with the given settings: raw input, no
 // flow control, modem lines ignored, an exclusive advisory lock (flock) held

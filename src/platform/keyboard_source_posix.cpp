@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/devices.h"
+#include "base/run_error.h"
+#include "platform/keyboard_source.h"
 #include "platform/terminal_stream_posix.h"
-#include "run/run_error.h"
 
 namespace taviko {
 namespace {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace taviko {
 
@@ -92,5 +95,8 @@ class DosView {
   // DOS form; nullopt when the working directory cannot be had or seen.
   std::optional<std::string> current_directory_ = "";
 };
+
+// The host file system seen through a given DOS view.
+std::unique_ptr<FileSystem> OpenHostFileSystem(DosView view);
 
 }  // namespace taviko

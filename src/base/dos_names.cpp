@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "base/dos_names.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "screen/cp437.h"
+#include "base/cp437.h"
+#include "base/upper_case.h"
 
 namespace taviko {
 namespace {
@@ -121,7 +122,7 @@ bool IsForbiddenNameByte(unsigned char byte) {
 
 char FoldNameByte(char byte) {
   auto c = static_cast<unsigned char>(byte);
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (c >= 'a' && c <= 'z') return RaiseLetter(byte);
   switch (c) {
     case 0x81:
       return static_cast<char>(0x9A);  // ü

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace taviko {
 

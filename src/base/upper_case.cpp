@@ -1,4 +1,4 @@
-#include "screen/upper_case.h"
+#include "base/upper_case.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +40,12 @@ std::string UpperCaseForm(std::string_view text) {
     return static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
   });
   return upper;
+}
+
+std::string RaiseLetters(std::string_view text) {
+  std::string raised(text);
+  for (char& c : raised) c = RaiseLetter(c);
+  return raised;
 }
 
 }  // namespace taviko

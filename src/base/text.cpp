@@ -1,8 +1,8 @@
-#include "run/text.h"
+#include "base/text.h"
 
 #include <numeric>
 
-#include "run/run_error.h"
+#include "base/run_error.h"
 
 namespace taviko {
 

@@ -1,7 +1,10 @@
+#include "platform/device_opener.h"
+
 #include <cstdlib>
 #include <string>
 
-#include "platform/devices.h"
+#include "platform/keyboard_source.h"
+#include "platform/serial_port.h"
 
 namespace taviko {
 namespace {
