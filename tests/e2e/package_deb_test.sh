@@ -7,10 +7,13 @@ source "$(dirname "$0")/lib.sh"
 needs cpack cmake
 needs dpkg-deb dpkg
 needs dpkg-shlibdeps dpkg-dev
+needs file file
 
 build=$(dirname "$TAVIKO")
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1 ||
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1; then
   fail "cpack: $(cat "$WORK/cpack.log")"
+  finish
+fi
 debs=("$WORK"/packages/taviko_*.deb)
 check_eq "one package" 1 "${#debs[@]}"
 deb=${debs[0]}
