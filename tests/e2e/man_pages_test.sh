@@ -23,6 +23,17 @@ for page in "${pages[@]}"; do
 done
 if grep -q '^FILES$' "$WORK/taviko.1.txt"; then pass; else fail "taviko.1: no FILES"; fi
 
+# Every environment variable the programs read is in taviko(1).
+variables=$(find "$TAVIKO_SOURCE_DIR/src" -name '*.cpp' ! -name '*_test.cpp' ! -name 'memory_*' \
+  -exec grep -ohE '"(COMSPEC|TAVIKO_[A-Z0-9_]+)' {} + | tr -d '"' | sort -u)
+check_eq "variables found in the sources" 1 "$([ -n "$variables" ] && echo 1)"
+sed -n '/^ENVIRONMENT$/,/^FILES$/p' "$WORK/taviko.1.txt" >"$WORK/environment.txt"
+for variable in $variables; do
+  if grep -qE "^       ([A-Z0-9_]+, )*$variable(,|$)" "$WORK/environment.txt"; then pass; else
+    fail "taviko.1: $variable not under ENVIRONMENT"
+  fi
+done
+
 # What the page says the interpreter prints is what it prints.
 grep -o '1 file(s) copied' "$WORK/taviko-command.1.txt" >/dev/null || fail "no count message"
 for message in "File not found" "Path not found" "Invalid drive specification" "Access denied" \
