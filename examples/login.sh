@@ -12,6 +12,6 @@
 # that fails says so in one line on the terminal. The new welcome.txt is
 # shown instead.
 if [ -r /srv/bbs/screens/TAVIKO.CFG ]; then
-  (cd /srv/bbs/screens && COMSPEC=/usr/bin/taviko-command /usr/bin/taviko TAVIKO.CFG >/dev/null)
+  (cd /srv/bbs/screens && /usr/bin/taviko TAVIKO.CFG >/dev/null)
   cat /srv/bbs/screens/welcome.txt 2>/dev/null
 fi

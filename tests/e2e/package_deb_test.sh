@@ -57,22 +57,40 @@ if grep -q '^Files: \*$' "$root/usr/share/doc/taviko/copyright"; then pass; else
 # Owned by root, as dpkg would install them.
 if grep -v ' root/root ' "$WORK/contents"; then fail "files not owned by root"; else pass; fi
 
-# The installed programs rotate a copy of the installed demo.
-cp -R "$root/usr/share/doc/taviko/demo/files" "$WORK/demo"
-for live in "$WORK"/demo/welcome.*; do echo stale >"$live"; done
-status=0
-(cd "$WORK/demo" && env -i PATH=/usr/bin:/bin COMSPEC="$root/usr/bin/taviko-command" \
-  "$root/usr/bin/taviko" </dev/null >"$WORK/run.out" 2>"$WORK/run.err") || status=$?
-check_eq "run: exit status" 0 "$status"
-check_eq "run: standard error" "" "$(cat "$WORK/run.err")"
-for live in "$WORK"/demo/welcome.*; do
-  found=
-  for variant in "$WORK"/demo/welcome[0-9]."${live##*.}"; do
-    cmp -s "$live" "$variant" && found=$variant
+# The installed programs rotate a copy of the installed demo: with COMSPEC
+# naming the installed taviko-command, and without COMSPEC, when taviko
+# finds the one installed beside it.
+check_run() {
+  local what=$1
+  shift
+  rm -rf "$WORK/demo"
+  cp -R "$root/usr/share/doc/taviko/demo/files" "$WORK/demo"
+  local live variant found
+  for live in "$WORK"/demo/welcome.*; do echo stale >"$live"; done
+  status=0
+  (cd "$WORK/demo" && env -i PATH=/usr/bin:/bin "$@" "$root/usr/bin/taviko" </dev/null \
+    >"$WORK/run.out" 2>"$WORK/run.err") || status=$?
+  check_eq "$what: exit status" 0 "$status"
+  check_eq "$what: standard error" "" "$(cat "$WORK/run.err")"
+  for live in "$WORK"/demo/welcome.*; do
+    found=
+    for variant in "$WORK"/demo/welcome[0-9]."${live##*.}"; do
+      cmp -s "$live" "$variant" && found=$variant
+    done
+    if [ -n "$found" ]; then pass; else fail "$what: $(basename "$live") is no variant after the run"; fi
   done
-  if [ -n "$found" ]; then pass; else fail "$(basename "$live") is no variant after the run"; fi
-done
-copied=$(LC_ALL=C grep -c '1 file(s) copied' "$WORK/run.out" || true)
-check_eq "run: copies reported by taviko-command" 4 "$copied"
+  copied=$(LC_ALL=C grep -c '1 file(s) copied' "$WORK/run.out" || true)
+  check_eq "$what: copies reported by taviko-command" 4 "$copied"
+}
+check_run "COMSPEC set" COMSPEC="$root/usr/bin/taviko-command"
+check_run "no COMSPEC"
+if [ -x "$root/usr/bin/taviko-check" ]; then
+  status=0
+  (cd "$WORK/demo" && env -i "$root/usr/bin/taviko-check" >"$WORK/check.out") || status=$?
+  check_eq "taviko-check: exit status" 0 "$status"
+  if grep -q "$root/usr/bin/taviko-command" "$WORK/check.out"; then pass; else
+    fail "taviko-check: does not name the installed interpreter"
+  fi
+fi
 
 finish
