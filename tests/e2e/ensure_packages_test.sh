@@ -62,7 +62,7 @@ check_eq "unreadable list: status" 1 "$status"
 if [[ "$output" == *"cannot read the package list"* ]]; then pass; else fail "unreadable list: [$output]"; fi
 
 # The project's own lists hold package names only.
-for list in "$TAVIKO_SOURCE_DIR"/.ci/packages "$TAVIKO_SOURCE_DIR"/.ci/packages-win32; do
+for list in "$TAVIKO_SOURCE_DIR"/.ci/packages*; do
   bad=$(sed -e 's/#.*//' "$list" | tr -s ' \t' '\n\n' | grep -v '^$' | grep -v '^[a-z0-9][a-z0-9.+-]*$' || true)
   check_eq "$(basename "$list"): names" "" "$bad"
 done
