@@ -57,14 +57,16 @@ DosEntry MakeEntry(const std::string& host_directory, const std::string& host_na
                    const std::string& dos_name) {
   DosEntry entry{dos_name, host_name, JoinHost(host_directory, host_name)};
   struct stat status {};
-  if (stat(entry.host_path.c_str(), &status) != 0 && lstat(entry.host_path.c_str(), &status) != 0)
+  if (stat(entry.host_path.c_str(), &status) != 0 && lstat(entry.host_path.c_str(), &status) != 0) {
     status.st_mode = 0;
+    entry.gone = true;
+  }
   entry.is_directory = S_ISDIR(status.st_mode);
   entry.hidden = host_name.front() == '.';
   entry.system = !S_ISREG(status.st_mode) && !entry.is_directory;
   entry.read_only = S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
-  entry.device = status.st_mode == 0 ? 0 : status.st_dev;
-  entry.inode = status.st_mode == 0 ? 0 : status.st_ino;
+  entry.device = status.st_dev;
+  entry.inode = status.st_ino;
   return entry;
 }
 

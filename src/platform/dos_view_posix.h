@@ -21,8 +21,9 @@ struct DosEntry {
   bool hidden = false;     // host name starts with a dot
   bool system = false;     // neither a regular file nor a directory
   bool read_only = false;  // a regular file with no write permission bit
-  // Which file it is (a symbolic link that leads nowhere: the link); both 0
-  // when the entry went away while it was looked at, and for a drive's root.
+  bool gone = false;       // it went away between the listing and the look at it
+  // Which file it is (a symbolic link that leads nowhere: the link), where
+  // the host was asked; both 0 for a drive's root.
   dev_t device = 0;
   ino_t inode = 0;
 };

@@ -124,7 +124,7 @@ class HostFileSystem final : public FileSystem {
   FileEntry Look(const std::string& full_path) override {
     FileEntry look;
     std::optional<DosEntry> entry = view_.Find(full_path);
-    if (!entry || (!entry->is_directory && entry->inode == 0)) return look;
+    if (!entry || entry->gone) return look;
     look.kind = entry->is_directory ? FileEntry::Kind::kDirectory
                 : entry->system     ? FileEntry::Kind::kOther
                                     : FileEntry::Kind::kFile;
