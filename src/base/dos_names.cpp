@@ -234,6 +234,55 @@ std::string DirectoryKey(std::string_view name) {
   return key;
 }
 
+std::optional<std::string> FormOfName(std::string_view name) {
+  std::string key = DirectoryKey(name);
+  std::string stem = key.substr(0, kNameLength);
+  std::string extension = key.substr(kNameLength);
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  extension.erase(extension.find_last_not_of(' ') + 1);
+  std::string form = extension.empty() ? stem : stem + "." + extension;
+  if (PlainDosName(Cp437ToHostName(form)) != form) return std::nullopt;
+  return form;
+}
+
+std::vector<std::string> PlainFormHostNames(std::string_view form, std::size_t limit) {
+  std::vector<std::pair<char, char>> choices;  // capital, small (or the byte twice)
+  std::size_t count = 1;
+  for (char c : form) {
+    char small = c;
+    for (int b = 0; b < 256; ++b) {
+      char candidate = static_cast<char>(b);
+      if (candidate != c && FoldNameByte(candidate) == c) small = candidate;
+    }
+    choices.emplace_back(c, small);
+    if (small != c) count *= 2;
+    if (count > limit) return {};
+  }
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t bits = 0; bits < count; ++bits) {
+    std::string variant;
+    std::size_t rest = bits;
+    for (const auto& [capital, small] : choices) {
+      if (capital == small) {
+        variant += capital;
+      } else {
+        variant += (rest & 1) ? small : capital;
+        rest >>= 1;
+      }
+    }
+    names.push_back(Cp437ToHostName(variant));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PatternMayMatchAlias(std::string_view pattern) {
+  // An alias holds its ~ within the first seven name characters.
+  std::string key = PatternKey(pattern);
+  return key.substr(0, kNameLength - 1).find_first_of("?~") != std::string::npos;
+}
+
 bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name) {
   std::string pattern_key = PatternKey(pattern);
   std::string name_key = DirectoryKey(dos_name);

@@ -45,6 +45,24 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
 // are dropped.
 std::string DirectoryKey(std::string_view name);
 
+// The one 8.3 form that a name reaches when names are compared by their
+// directory form (DirectoryKey): "welcome.ansi" and "WELCOME.ANS " both give
+// "WELCOME.ANS", "foo." gives "FOO". nullopt when no 8.3 name, plain or
+// alias, has that directory form (a blank inside, a wildcard, an empty name
+// part, ...).
+std::optional<std::string> FormOfName(std::string_view name);
+
+// The host names whose plain form (PlainDosName) is `form`, a valid 8.3 form
+// in upper case: its letter-case variants in host bytes, sorted bytewise.
+// The first of them that exists in a directory is the one that keeps the
+// plain form there. Empty when there would be more than `limit`.
+std::vector<std::string> PlainFormHostNames(std::string_view form, std::size_t limit);
+
+// Whether some alias NAME~N.EXT could match a search pattern: false when
+// the pattern fixes the first seven name characters to anything but `~`,
+// as "WELCOME.*" does.
+bool PatternMayMatchAlias(std::string_view pattern);
+
 // Whether a DOS name matches a search pattern as the DOS directory search
 // matches: name part and extension separately, `*` fills the rest of its
 // part with `?`, `?` matches one character or the end of its part, and

@@ -1,0 +1,260 @@
+#include "platform/host_directory_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "base/dos_names.h"
+
+namespace taviko {
+namespace {
+
+// Up to 2^11 letter-case variants of an 8.3 name.
+constexpr std::size_t kMaxVariants = 1 << 11;
+// A pass for a wildcard keeps the whole listing only for directories up to
+// this many entries; a larger one keeps only what matches.
+constexpr std::size_t kKeptListingLimit = 4096;
+
+bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
+
+}  // namespace
+
+HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
+
+HostDirectory::~HostDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HostDirectory::Readable() {
+  if (!readable_) {
+    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    readable_ = fd_ >= 0;
+  }
+  return *readable_;
+}
+
+template <typename Visit>
+bool HostDirectory::ReadNames(Visit&& visit) {
+  if (!Readable()) return false;
+  int fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd), closedir);
+  if (!directory) {
+    close(fd);
+    return false;
+  }
+  ++reads_;
+  while (const dirent* entry = readdir(directory.get())) {
+    std::string_view name = entry->d_name;
+    if (!IsOwnEntry(name)) visit(name, entry->d_type);
+  }
+  return true;
+}
+
+HostDirectory::Listing& HostDirectory::FullListing() {
+  if (!listing_) {
+    std::vector<std::pair<std::string, unsigned char>> read;
+    ReadNames([&](std::string_view name, unsigned char type) { read.emplace_back(name, type); });
+    std::sort(read.begin(), read.end());
+    Listing listing;
+    listing.names.reserve(read.size());
+    listing.types.reserve(read.size());
+    for (auto& [name, type] : read) {
+      listing.names.push_back(std::move(name));
+      listing.types.push_back(type);
+    }
+    listing.removed.assign(listing.names.size(), false);
+    listing_ = std::move(listing);
+  }
+  Settle();
+  return *listing_;
+}
+
+// Drops the entries removed meanwhile and gives the rest their 8.3 names.
+void HostDirectory::Settle() {
+  Listing& listing = *listing_;
+  if (listing.settled) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    if (listing.removed[i]) continue;
+    if (kept != i) {
+      listing.names[kept] = std::move(listing.names[i]);
+      listing.types[kept] = listing.types[i];
+    }
+    ++kept;
+  }
+  listing.names.resize(kept);
+  listing.types.resize(kept);
+  listing.removed.assign(kept, false);
+  listing.forms = AssignDosNames(listing.names);
+  listing.settled = true;
+}
+
+HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
+  if (!Readable()) return Probe::kUnknown;
+  struct stat status {};
+  if (fstatat(fd_, host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return Probe::kPresent;
+  return errno == ENOENT ? Probe::kAbsent : Probe::kUnknown;
+}
+
+// Whether asking for `probes` names costs less than reading the listing,
+// whose length is judged from the directory's size on the host.
+bool HostDirectory::ProbingIsCheaper(std::size_t probes) {
+  if (!estimated_entries_) {
+    struct stat status {};
+    std::size_t size = fstat(fd_, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    estimated_entries_ = size / 24;
+  }
+  return probes <= 4 + *estimated_entries_ / 32;
+}
+
+std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {
+  Listing& listing = FullListing();
+  for (std::size_t i = 0; i < listing.forms.size(); ++i)
+    if (listing.forms[i] == form) return Entry{listing.names[i], form, listing.types[i]};
+  return std::nullopt;
+}
+
+std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& form) {
+  if (!Readable()) return std::nullopt;
+  // Only a form with a ~ can be an alias; any other one belongs to the
+  // first of its letter-case variants that exists.
+  if (listing_ || form.find('~') != std::string::npos) return FromListing(form);
+  auto known = owners_.find(form);
+  if (known == owners_.end()) {
+    std::vector<std::string> variants = PlainFormHostNames(form, kMaxVariants);
+    std::string owner;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      if (i == 1 && !ProbingIsCheaper(variants.size() - 1)) return FromListing(form);
+      Probe probe = ProbeName(variants[i]);
+      if (probe == Probe::kUnknown) return FromListing(form);
+      if (probe == Probe::kPresent) {
+        owner = variants[i];
+        break;
+      }
+    }
+    if (variants.empty()) return FromListing(form);
+    known = owners_.emplace(form, owner).first;
+  }
+  if (known->second.empty()) return std::nullopt;
+  return Entry{known->second, form, 0};
+}
+
+std::string HostDirectory::FormOf(const std::string& host_name) {
+  if (!Readable()) return "";
+  std::optional<std::string> plain = listing_ ? std::nullopt : PlainDosName(host_name);
+  if (plain) {
+    auto known = owners_.find(*plain);
+    if (known == owners_.end()) {
+      // It keeps its plain form unless a variant that sorts before it exists.
+      std::vector<std::string> variants = PlainFormHostNames(*plain, kMaxVariants);
+      std::size_t before =
+          std::lower_bound(variants.begin(), variants.end(), host_name) - variants.begin();
+      bool owner = !variants.empty() && (before == 0 || ProbingIsCheaper(before));
+      for (std::size_t i = 0; owner && i < before; ++i) owner = ProbeName(variants[i]) == Probe::kAbsent;
+      if (owner) known = owners_.emplace(*plain, host_name).first;
+    }
+    if (known != owners_.end() && known->second == host_name) return *plain;
+  }
+  Listing& listing = FullListing();
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
+  if (it == listing.names.end() || *it != host_name) return "";
+  return listing.forms[it - listing.names.begin()];
+}
+
+std::vector<HostDirectory::Entry> HostDirectory::All() {
+  std::vector<Entry> entries;
+  if (!Readable()) return entries;
+  Listing& listing = FullListing();
+  for (std::size_t i = 0; i < listing.names.size(); ++i)
+    if (!listing.forms[i].empty())
+      entries.push_back({listing.names[i], listing.forms[i], listing.types[i]});
+  return entries;
+}
+
+std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view pattern) {
+  std::vector<Entry> matches;
+  if (!Readable()) return matches;
+  if (!HasWildcard(pattern)) {
+    std::optional<std::string> form = FormOfName(pattern);
+    if (std::optional<Entry> entry = form ? FindForm(*form) : std::nullopt)
+      matches.push_back(std::move(*entry));
+    return matches;
+  }
+  if (!listing_ && !PatternMayMatchAlias(pattern)) {
+    // One pass: the plain forms that match, each kept by the first of its
+    // variants; the whole listing is kept too while it is small.
+    std::unordered_map<std::string, Entry> owners;
+    std::vector<std::pair<std::string, unsigned char>> all;
+    bool keep_all = true;
+    ReadNames([&](std::string_view name, unsigned char type) {
+      if (keep_all) {
+        all.emplace_back(name, type);
+        if (all.size() > kKeptListingLimit) {
+          keep_all = false;
+          std::vector<std::pair<std::string, unsigned char>>().swap(all);
+        }
+      }
+      std::optional<std::string> plain = PlainDosName(name);
+      if (!plain || !MatchesDosPattern(pattern, *plain)) return;
+      auto [it, fresh] = owners.try_emplace(*plain, Entry{std::string(name), *plain, type});
+      if (!fresh && name < it->second.host_name) it->second = Entry{std::string(name), *plain, type};
+    });
+    if (!keep_all) {
+      for (auto& [form, entry] : owners) {
+        owners_[form] = entry.host_name;
+        matches.push_back(std::move(entry));
+      }
+      return matches;
+    }
+    std::sort(all.begin(), all.end());
+    Listing listing;
+    for (auto& [name, type] : all) {
+      listing.names.push_back(std::move(name));
+      listing.types.push_back(type);
+    }
+    listing.removed.assign(listing.names.size(), false);
+    listing_ = std::move(listing);
+  }
+  Listing& listing = FullListing();
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    if (!listing.forms[i].empty() && MatchesDosPattern(pattern, listing.forms[i]))
+      matches.push_back({listing.names[i], listing.forms[i], listing.types[i]});
+  }
+  return matches;
+}
+
+void HostDirectory::Added(const std::string& host_name) {
+  if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
+  if (!listing_) return;
+  Listing& listing = *listing_;
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
+  std::size_t at = it - listing.names.begin();
+  if (it != listing.names.end() && *it == host_name) {
+    if (listing.removed[at]) listing.settled = false;
+    listing.removed[at] = false;
+    listing.types[at] = 0;
+    return;
+  }
+  listing.names.insert(it, host_name);
+  listing.types.insert(listing.types.begin() + at, 0);
+  listing.removed.insert(listing.removed.begin() + at, false);
+  listing.settled = false;
+}
+
+void HostDirectory::Removed(const std::string& host_name) {
+  if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
+  if (!listing_) return;
+  Listing& listing = *listing_;
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
+  if (it == listing.names.end() || *it != host_name) return;
+  listing.removed[it - listing.names.begin()] = true;
+  listing.settled = false;
+}
+
+}  // namespace taviko
