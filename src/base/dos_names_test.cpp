@@ -164,3 +164,41 @@ TEST(SplitDosPathTest, DirectoryUpToTheLastSeparatorOrTheDrive) {
 
 }  // namespace
 }  // namespace taviko
+
+namespace taviko {
+namespace {
+
+TEST(FormOfNameTest, GivesTheOneFormANameReachesOrNone) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"welcome.ans", "WELCOME.ANS"}, {"WELCOME.ANSI", "WELCOME.ANS"}, {"foo.", "FOO"},
+      {"FOO ", "FOO"},                {"ABCDEFGHIJ", "ABCDEFGH"},    {"docume~1", "DOCUME~1"},
+      {"A.B.C", "A.B"},               {"caf\x82", "CAF\x90"},        {"MY CFG", std::nullopt},
+      {" FOO", std::nullopt},         {"WELCOM?.ANS", std::nullopt}, {".X", std::nullopt},
+      {"", std::nullopt},             {"A+B", std::nullopt}};
+  for (const auto& [name, form] : cases) EXPECT_EQ(FormOfName(name), form) << name;
+}
+
+TEST(PlainFormHostNamesTest, TheCapitalSpellingSortsFirstOfAllVariants) {
+  EXPECT_EQ(PlainFormHostNames("A1.B", 16), (std::vector<std::string>{"A1.B", "A1.b", "a1.B", "a1.b"}));
+  EXPECT_EQ(PlainFormHostNames("12", 16), (std::vector<std::string>{"12"}));
+  EXPECT_EQ(PlainFormHostNames("ABCDE", 16), std::vector<std::string>{});  // 32 > 16
+  // Every letter that has a small form, code page 437 capitals among them:
+  // the capital spelling comes first, so an existing capital name keeps its
+  // plain form without anything else being asked.
+  const std::string form = "\x80\x8E\x8F\x90\x92\x99\x9A\xA5";
+  std::vector<std::string> names = PlainFormHostNames(form, 1 << 11);
+  ASSERT_EQ(names.size(), 256u);
+  EXPECT_EQ(names.front(), Cp437ToHostName(form));
+  for (const std::string& name : names) EXPECT_EQ(PlainDosName(name), form) << name;
+  EXPECT_EQ(PlainFormHostNames("WELCOME1.ANS", 1 << 11).front(), "WELCOME1.ANS");
+}
+
+TEST(PatternMayMatchAliasTest, OnlyPatternsOpenInTheFirstSevenCharacters) {
+  for (const char* pattern : {"*.*", "*", "W*.ANS", "WELCOM?.*", "?", "AB~1.TXT", "WELCOM~*"})
+    EXPECT_TRUE(PatternMayMatchAlias(pattern)) << pattern;
+  for (const char* pattern : {"WELCOME.*", "WELCOME?.*", "WELCOMES.?", "LOGO.GIF"})
+    EXPECT_FALSE(PatternMayMatchAlias(pattern)) << pattern;
+}
+
+}  // namespace
+}  // namespace taviko

@@ -110,7 +110,7 @@ bool HostDirectory::ProbingIsCheaper(std::size_t probes) {
     std::size_t size = fstat(fd_, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
     estimated_entries_ = size / 24;
   }
-  return probes <= 4 + *estimated_entries_ / 32;
+  return probes <= 4 + *estimated_entries_ / 4;
 }
 
 std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {
@@ -127,18 +127,20 @@ std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& f
   if (listing_ || form.find('~') != std::string::npos) return FromListing(form);
   auto known = owners_.find(form);
   if (known == owners_.end()) {
-    std::vector<std::string> variants = PlainFormHostNames(form, kMaxVariants);
-    std::string owner;
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-      if (i == 1 && !ProbingIsCheaper(variants.size() - 1)) return FromListing(form);
-      Probe probe = ProbeName(variants[i]);
-      if (probe == Probe::kUnknown) return FromListing(form);
-      if (probe == Probe::kPresent) {
-        owner = variants[i];
-        break;
+    // The form itself in host bytes (all capitals) sorts first.
+    std::string owner = Cp437ToHostName(form);
+    Probe probe = ProbeName(owner);
+    if (probe == Probe::kUnknown) return FromListing(form);
+    if (probe == Probe::kAbsent) {
+      owner.clear();
+      std::vector<std::string> variants = PlainFormHostNames(form, kMaxVariants);
+      if (variants.empty() || !ProbingIsCheaper(variants.size() - 1)) return FromListing(form);
+      for (std::size_t i = 1; i < variants.size() && owner.empty(); ++i) {
+        probe = ProbeName(variants[i]);
+        if (probe == Probe::kUnknown) return FromListing(form);
+        if (probe == Probe::kPresent) owner = variants[i];
       }
     }
-    if (variants.empty()) return FromListing(form);
     known = owners_.emplace(form, owner).first;
   }
   if (known->second.empty()) return std::nullopt;
@@ -152,10 +154,12 @@ std::string HostDirectory::FormOf(const std::string& host_name) {
     auto known = owners_.find(*plain);
     if (known == owners_.end()) {
       // It keeps its plain form unless a variant that sorts before it exists.
-      std::vector<std::string> variants = PlainFormHostNames(*plain, kMaxVariants);
+      std::vector<std::string> variants;
+      if (host_name != Cp437ToHostName(*plain))
+        variants = PlainFormHostNames(*plain, kMaxVariants);
       std::size_t before =
           std::lower_bound(variants.begin(), variants.end(), host_name) - variants.begin();
-      bool owner = !variants.empty() && (before == 0 || ProbingIsCheaper(before));
+      bool owner = before == 0 || ProbingIsCheaper(before);
       for (std::size_t i = 0; owner && i < before; ++i) owner = ProbeName(variants[i]) == Probe::kAbsent;
       if (owner) known = owners_.emplace(*plain, host_name).first;
     }
