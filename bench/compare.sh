@@ -32,7 +32,7 @@ SMALL_FILES=$((FILES / 10))
 
 # A scratch directory with an 8.3 name of capitals, so that the DOS view
 # finds it without reading its parent.
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/TB$$XXX")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/TBXXXXXX")
 WORK_NAME=$(basename "$WORK" | tr 'a-z' 'A-Z')
 mv "$WORK" "$(dirname "$WORK")/$WORK_NAME"
 WORK="$(dirname "$WORK")/$WORK_NAME"
@@ -90,10 +90,10 @@ sync
 run_taviko() { COMSPEC=$COMMAND "$TAVIKO" </dev/null >/dev/null 2>&1; }
 run_taviko_deleting() { COMSPEC=/bin/true "$TAVIKO" </dev/null >/dev/null 2>&1; }
 run_script() { sh rotate.sh </dev/null >/dev/null 2>&1; }
-run_true() { /bin/true; }
-run_find_delete() { find . -maxdepth 1 -name 'WELCOME.*' -delete; }
-run_command_copy() { "$COMMAND" /C "COPY SOURCE.BIN TARGET.BIN" >/dev/null; }
-run_cp_sync() { cp SOURCE.BIN target2.bin && sync target2.bin; }
+run_true() { /bin/true </dev/null >/dev/null 2>&1; }
+run_find_delete() { find . -maxdepth 1 -name "WELCOME.*" -delete </dev/null >/dev/null 2>&1; }
+run_command_copy() { "$COMMAND" /C "COPY SOURCE.BIN TARGET.BIN" </dev/null >/dev/null 2>&1; }
+run_cp_sync() { cp SOURCE.BIN target2.bin && sync target2.bin </dev/null >/dev/null 2>&1; }
 prepare_none() { :; }
 prepare_live() { live_files . 500; }
 prepare_copy() { rm -f TARGET.BIN target2.bin; }

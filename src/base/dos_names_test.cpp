@@ -170,16 +170,26 @@ namespace {
 
 TEST(FormOfNameTest, GivesTheOneFormANameReachesOrNone) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"welcome.ans", "WELCOME.ANS"}, {"WELCOME.ANSI", "WELCOME.ANS"}, {"foo.", "FOO"},
-      {"FOO ", "FOO"},                {"ABCDEFGHIJ", "ABCDEFGH"},    {"docume~1", "DOCUME~1"},
-      {"A.B.C", "A.B"},               {"caf\x82", "CAF\x90"},        {"MY CFG", std::nullopt},
-      {" FOO", std::nullopt},         {"WELCOM?.ANS", std::nullopt}, {".X", std::nullopt},
-      {"", std::nullopt},             {"A+B", std::nullopt}};
+      {"welcome.ans", "WELCOME.ANS"},
+      {"WELCOME.ANSI", "WELCOME.ANS"},
+      {"foo.", "FOO"},
+      {"FOO ", "FOO"},
+      {"ABCDEFGHIJ", "ABCDEFGH"},
+      {"docume~1", "DOCUME~1"},
+      {"A.B.C", "A.B"},
+      {"caf\x82", "CAF\x90"},
+      {"MY CFG", std::nullopt},
+      {" FOO", std::nullopt},
+      {"WELCOM?.ANS", std::nullopt},
+      {".X", std::nullopt},
+      {"", std::nullopt},
+      {"A+B", std::nullopt}};
   for (const auto& [name, form] : cases) EXPECT_EQ(FormOfName(name), form) << name;
 }
 
 TEST(PlainFormHostNamesTest, TheCapitalSpellingSortsFirstOfAllVariants) {
-  EXPECT_EQ(PlainFormHostNames("A1.B", 16), (std::vector<std::string>{"A1.B", "A1.b", "a1.B", "a1.b"}));
+  EXPECT_EQ(PlainFormHostNames("A1.B", 16),
+            (std::vector<std::string>{"A1.B", "A1.b", "a1.B", "a1.b"}));
   EXPECT_EQ(PlainFormHostNames("12", 16), (std::vector<std::string>{"12"}));
   EXPECT_EQ(PlainFormHostNames("ABCDE", 16), std::vector<std::string>{});  // 32 > 16
   // Every letter that has a small form, code page 437 capitals among them:

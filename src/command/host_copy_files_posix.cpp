@@ -20,8 +20,7 @@ std::string HostLastComponent(const std::string& host_path) {
 class HostCopyFiles final : public CopyFiles {
  public:
   // The file system shares the view, and so what the view has read.
-  HostCopyFiles()
-      : view_(DosView::FromEnvironment()), file_system_(OpenHostFileSystem(view_)) {}
+  HostCopyFiles() : view_(DosView::FromEnvironment()), file_system_(OpenHostFileSystem(view_)) {}
 
   NormalisedName FullPath(std::string_view written) override {
     return NormaliseFileName(written, *file_system_);

@@ -12,7 +12,9 @@
 namespace taviko {
 namespace {
 
-DosView ViewOf(const TempTree& tree) { return DosView::FromSetting("C=" + tree.root(), tree.root()); }
+DosView ViewOf(const TempTree& tree) {
+  return DosView::FromSetting("C=" + tree.root(), tree.root());
+}
 
 std::vector<std::string> DosNames(const std::optional<std::vector<DosEntry>>& entries) {
   std::vector<std::string> names;
@@ -54,7 +56,8 @@ TEST(DosViewCacheTest, CreatedFilesAreSeenAndAliasesFollowThem) {
   tree.File("s/other.txt");
   DosView view = ViewOf(tree);
   using Names = std::vector<std::string>;
-  EXPECT_EQ(DosNames(view.List("C:\\S")), (Names{"LONGNA~1.TXT=long name.txt", "OTHER.TXT=other.txt"}));
+  EXPECT_EQ(DosNames(view.List("C:\\S")),
+            (Names{"LONGNA~1.TXT=long name.txt", "OTHER.TXT=other.txt"}));
   for (const char* name : {"C:\\S\\LONGNA~1.TXT", "C:\\S\\NEW.TXT"}) {
     std::optional<DosTarget> target = view.Target(name);
     ASSERT_TRUE(target);

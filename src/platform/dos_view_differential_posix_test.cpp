@@ -48,16 +48,18 @@ class RandomTree {
   std::string FlipCase(std::string name) {
     for (char& c : name) {
       if (Chance(50)) continue;
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 32);
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 32);
     }
     return name;
   }
 
   // A short plain name from few letters, so that names clash often.
   std::string PlainName() {
-    static const std::vector<std::string> kLetters = {"a", "b", "A", "B", "1", "~", "\xC3\xA9",
-                                                      "\xC3\x89", "_"};
+    static const std::vector<std::string> kLetters = {"a", "b",        "A",        "B", "1",
+                                                      "~", "\xC3\xA9", "\xC3\x89", "_"};
     std::string stem;
     for (int i = 1 + Below(Chance(20) ? 9 : 3); i > 0; --i) stem += Pick(kLetters);
     if (Chance(30)) return stem;
@@ -67,12 +69,24 @@ class RandomTree {
   }
 
   std::string HostName() {
-    static const std::vector<std::string> kOdd = {
-        "Long File Name.txt", "long file name.TXT", "a b.txt",       "x.y.z",
-        "readme.markdown",    "ABCDEFGHIJ.txt",     "abcdefghij.TXT", "...",
-        "na\xC3\xAFve\xE2\x82\xAC.txt", "caf\xC3\xA9.ans", "CAF\xC3\x89.ANS", "name.",
-        "index.html",         "INDEX.HTM",          "ab~1",           "AB~1.TXT",
-        "ab~12.txt",          "Welcome.Ans"};
+    static const std::vector<std::string> kOdd = {"Long File Name.txt",
+                                                  "long file name.TXT",
+                                                  "a b.txt",
+                                                  "x.y.z",
+                                                  "readme.markdown",
+                                                  "ABCDEFGHIJ.txt",
+                                                  "abcdefghij.TXT",
+                                                  "...",
+                                                  "na\xC3\xAFve\xE2\x82\xAC.txt",
+                                                  "caf\xC3\xA9.ans",
+                                                  "CAF\xC3\x89.ANS",
+                                                  "name.",
+                                                  "index.html",
+                                                  "INDEX.HTM",
+                                                  "ab~1",
+                                                  "AB~1.TXT",
+                                                  "ab~12.txt",
+                                                  "Welcome.Ans"};
     int kind = Below(10);
     if (kind < 5) return PlainName();
     if (kind < 7 && !made_.empty()) return FlipCase(Pick(made_));
@@ -105,7 +119,7 @@ class RandomTree {
 
   const std::vector<std::string>& directories() const { return directories_; }
   // A directory of the tree, the root (the largest) half of the time.
-  const std::string& SomeDirectory() { return Chance(50) ? directories_[0] : Pick(directories_); }
+  std::string SomeDirectory() { return Chance(50) ? directories_[0] : Pick(directories_); }
 
  private:
   std::mt19937 random_;
@@ -116,7 +130,8 @@ class RandomTree {
 
 // The DOS path of a host directory below the root, as the reference sees it;
 // nullopt when some component is not seen.
-std::optional<std::string> DosPathOf(const ReferenceDosView& reference, const std::string& relative) {
+std::optional<std::string> DosPathOf(const ReferenceDosView& reference,
+                                     const std::string& relative) {
   std::string dos = "C:";
   std::string host;
   std::size_t start = 0;
@@ -192,8 +207,7 @@ class DifferentialCheck {
   // Deletes what a pattern selects through the file system over the view.
   void DeleteSome(FileSystem& files) {
     ReferenceDosView reference = ReferenceDosView::FromSetting("C=" + tree_.root(), working_);
-    std::optional<std::string> directory =
-        DosPathOf(reference, random_.SomeDirectory());
+    std::optional<std::string> directory = DosPathOf(reference, random_.SomeDirectory());
     if (!directory) return;
     std::string pattern = random_.Chance(50) ? Pattern() : Component(*reference.List(*directory));
     std::vector<std::string> names = files.FindFiles(*directory + "\\" + pattern);
@@ -213,8 +227,7 @@ class DifferentialCheck {
   // Creates a new file where the view says one would go, and tells it.
   void CreateSome(const DosView& view) {
     ReferenceDosView reference = ReferenceDosView::FromSetting("C=" + tree_.root(), working_);
-    std::optional<std::string> directory =
-        DosPathOf(reference, random_.SomeDirectory());
+    std::optional<std::string> directory = DosPathOf(reference, random_.SomeDirectory());
     if (!directory) return;
     std::string path = *directory + "\\" + random_.FlipCase(random_.PlainName());
     std::optional<DosTarget> target = view.Target(path);

@@ -228,8 +228,7 @@ std::optional<DosView::Resolved> DosView::ResolveParent(std::string_view path) c
   return resolved;
 }
 
-std::optional<DosEntry> DosView::FindWithin(const Resolved& resolved,
-                                            bool with_attributes) const {
+std::optional<DosEntry> DosView::FindWithin(const Resolved& resolved, bool with_attributes) const {
   if (resolved.last.empty()) {
     DosEntry root;
     root.host_path = resolved.host_directory;

@@ -155,12 +155,12 @@ std::string HostDirectory::FormOf(const std::string& host_name) {
     if (known == owners_.end()) {
       // It keeps its plain form unless a variant that sorts before it exists.
       std::vector<std::string> variants;
-      if (host_name != Cp437ToHostName(*plain))
-        variants = PlainFormHostNames(*plain, kMaxVariants);
+      if (host_name != Cp437ToHostName(*plain)) variants = PlainFormHostNames(*plain, kMaxVariants);
       std::size_t before =
           std::lower_bound(variants.begin(), variants.end(), host_name) - variants.begin();
       bool owner = before == 0 || ProbingIsCheaper(before);
-      for (std::size_t i = 0; owner && i < before; ++i) owner = ProbeName(variants[i]) == Probe::kAbsent;
+      for (std::size_t i = 0; owner && i < before; ++i)
+        owner = ProbeName(variants[i]) == Probe::kAbsent;
       if (owner) known = owners_.emplace(*plain, host_name).first;
     }
     if (known != owners_.end() && known->second == host_name) return *plain;
@@ -207,7 +207,8 @@ std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view patte
       std::optional<std::string> plain = PlainDosName(name);
       if (!plain || !MatchesDosPattern(pattern, *plain)) return;
       auto [it, fresh] = owners.try_emplace(*plain, Entry{std::string(name), *plain, type});
-      if (!fresh && name < it->second.host_name) it->second = Entry{std::string(name), *plain, type};
+      if (!fresh && name < it->second.host_name)
+        it->second = Entry{std::string(name), *plain, type};
     });
     if (!keep_all) {
       for (auto& [form, entry] : owners) {

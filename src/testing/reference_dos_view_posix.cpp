@@ -111,7 +111,7 @@ std::optional<std::string> DosFormBelow(const std::string& root, const std::stri
 }  // namespace
 
 ReferenceDosView ReferenceDosView::FromSetting(std::optional<std::string_view> drive_setting,
-                             const std::string& working_directory) {
+                                               const std::string& working_directory) {
   std::vector<std::pair<char, std::string>> mapping = {{'C', "/"}};
   if (drive_setting && !drive_setting->empty()) mapping = ParseDriveSetting(*drive_setting);
   ReferenceDosView view;
@@ -150,15 +150,14 @@ const ReferenceDosView::Drive* ReferenceDosView::DriveOf(char letter) const {
   return it == drives_.end() ? nullptr : &*it;
 }
 
-
-
 std::optional<std::string> ReferenceDosView::CurrentDirectory(char letter) const {
   if (!DriveOf(letter)) return std::nullopt;
   if (FoldNameByte(letter) != current_drive_) return "";
   return current_directory_;
 }
 
-std::optional<ReferenceDosView::Resolved> ReferenceDosView::ResolveParent(std::string_view path) const {
+std::optional<ReferenceDosView::Resolved> ReferenceDosView::ResolveParent(
+    std::string_view path) const {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return std::nullopt;
   char letter = current_drive_;
   if (path.size() >= 2 && path[1] == ':') {
@@ -252,7 +251,8 @@ std::optional<std::vector<DosEntry>> ReferenceDosView::Matching(std::string_view
                                                                 std::string_view pattern) const {
   std::optional<std::vector<DosEntry>> entries = List(directory);
   if (entries)
-    std::erase_if(*entries, [&](const DosEntry& e) { return !MatchesDosPattern(pattern, e.dos_name); });
+    std::erase_if(*entries,
+                  [&](const DosEntry& e) { return !MatchesDosPattern(pattern, e.dos_name); });
   return entries;
 }
 
