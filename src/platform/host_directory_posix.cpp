@@ -22,6 +22,18 @@ constexpr std::size_t kKeptListingLimit = 4096;
 
 bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
 
+// Whether a host name may have a plain form that a pattern matches, judged
+// by the first character alone: a quick way past most names of a large
+// directory. A host name that begins outside ASCII has a form that begins
+// outside it too.
+bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
+  char first = pattern.empty() ? '?' : pattern.front();
+  if (first == '*' || first == '?' || static_cast<unsigned char>(first) >= 0x80) return true;
+  if (first == '.') return false;  // an empty name part: no plain form has one
+  auto host_first = static_cast<unsigned char>(host_name.front());
+  return host_first < 0x80 && FoldNameByte(host_name.front()) == FoldNameByte(first);
+}
+
 }  // namespace
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
@@ -204,6 +216,7 @@ std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view patte
           std::vector<std::pair<std::string, unsigned char>>().swap(all);
         }
       }
+      if (!MayMatchAtFirst(pattern, name)) return;
       std::optional<std::string> plain = PlainDosName(name);
       if (!plain || !MatchesDosPattern(pattern, *plain)) return;
       auto [it, fresh] = owners.try_emplace(*plain, Entry{std::string(name), *plain, type});
