@@ -76,6 +76,20 @@ TEST(DosViewCacheTest, CreatedFilesAreSeenAndAliasesFollowThem) {
   EXPECT_EQ(view.Find("C:\\S\\NEW.TXT")->host_path, tree.Path("s/NEW.TXT"));
 }
 
+TEST(DosViewCacheTest, ADeletionIsSeenThroughEveryPathToTheDirectory) {
+  TempTree tree;
+  tree.File("art/LOGO.GIF");
+  tree.File("art/logo.gif");
+  ASSERT_EQ(symlink("art", tree.Path("link").c_str()), 0);
+  DosView view = DosView::FromSetting("C=" + tree.root() + ";D=" + tree.Path("art"), tree.root());
+  std::unique_ptr<FileSystem> files = OpenHostFileSystem(view);
+  for (const char* path : {"C:\\ART\\LOGO.GIF", "C:\\LINK\\LOGO.GIF", "D:\\LOGO.GIF"})
+    EXPECT_EQ(view.Find(path)->host_name, "LOGO.GIF") << path;
+  files->Delete("C:\\LINK\\LOGO.GIF");
+  for (const char* path : {"C:\\ART\\LOGO.GIF", "C:\\LINK\\LOGO.GIF", "D:\\LOGO.GIF"})
+    EXPECT_EQ(view.Find(path)->host_name, "logo.gif") << path;
+}
+
 TEST(DosViewCacheTest, EachDirectoryIsReadAtMostOnce) {
   TempTree tree;
   tree.File("Long Dir/Sub Dir/a file.txt");

@@ -104,9 +104,16 @@ class DosView::Cache {
     if (!directory) directory = std::make_unique<HostDirectory>(host_path);
     return *directory;
   }
-  HostDirectory* Known(const std::string& host_path) {
+  // The directories known at a host path or, through other paths, as the
+  // same directory.
+  std::vector<HostDirectory*> Known(const std::string& host_path) {
+    std::vector<HostDirectory*> known;
     auto it = directories_.find(host_path);
-    return it == directories_.end() ? nullptr : it->second.get();
+    if (it == directories_.end()) return known;
+    known.push_back(it->second.get());
+    for (auto& [path, directory] : directories_)
+      if (path != host_path && directory->SameAs(*it->second)) known.push_back(directory.get());
+    return known;
   }
   int Reads() const {
     int reads = 0;
@@ -294,12 +301,12 @@ std::optional<DosTarget> DosView::Target(std::string_view path) const {
 
 void DosView::NoteCreated(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
-  if (HostDirectory* known = cache_->Known(directory)) known->Added(name);
+  for (HostDirectory* known : cache_->Known(directory)) known->Added(name);
 }
 
 void DosView::NoteRemoved(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
-  if (HostDirectory* known = cache_->Known(directory)) known->Removed(name);
+  for (HostDirectory* known : cache_->Known(directory)) known->Removed(name);
 }
 
 int DosView::DirectoryReads() const { return cache_->Reads(); }

@@ -45,9 +45,20 @@ HostDirectory::~HostDirectory() {
 bool HostDirectory::Readable() {
   if (!readable_) {
     fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    readable_ = fd_ >= 0;
+    struct stat status {};
+    readable_ = fd_ >= 0 && fstat(fd_, &status) == 0;
+    if (*readable_) {
+      device_ = status.st_dev;
+      inode_ = status.st_ino;
+      estimated_entries_ = static_cast<std::size_t>(status.st_size) / 24;
+    }
   }
   return *readable_;
+}
+
+bool HostDirectory::SameAs(const HostDirectory& other) const {
+  return readable_.value_or(false) && other.readable_.value_or(false) && device_ == other.device_ &&
+         inode_ == other.inode_;
 }
 
 template <typename Visit>
@@ -117,12 +128,7 @@ HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
 // Whether asking for `probes` names costs less than reading the listing,
 // whose length is judged from the directory's size on the host.
 bool HostDirectory::ProbingIsCheaper(std::size_t probes) {
-  if (!estimated_entries_) {
-    struct stat status {};
-    std::size_t size = fstat(fd_, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    estimated_entries_ = size / 24;
-  }
-  return probes <= 4 + *estimated_entries_ / 4;
+  return probes <= 4 + estimated_entries_ / 4;
 }
 
 std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {

@@ -49,6 +49,11 @@ class HostDirectory {
   void Added(const std::string& host_name);
   void Removed(const std::string& host_name);
 
+  // Whether this is the same host directory as `other` (reached by another
+  // path, through a symbolic link or another drive); false when either
+  // cannot be read.
+  bool SameAs(const HostDirectory& other) const;
+
   // How many times the host was asked for the directory's names (for tests).
   int reads() const { return reads_; }
 
@@ -73,7 +78,8 @@ class HostDirectory {
   std::string path_;
   int fd_ = -1;
   std::optional<bool> readable_;
-  std::optional<std::size_t> estimated_entries_;
+  std::size_t estimated_entries_ = 0;
+  unsigned long long device_ = 0, inode_ = 0;
   std::optional<Listing> listing_;
   // Plain 8.3 form -> host name that keeps it ("" when none does), as probed.
   std::unordered_map<std::string, std::string> owners_;
