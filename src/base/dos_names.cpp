@@ -245,36 +245,45 @@ std::optional<std::string> FormOfName(std::string_view name) {
   return form;
 }
 
-std::vector<std::string> PlainFormHostNames(std::string_view form, std::size_t limit) {
-  std::vector<std::pair<char, char>> choices;  // capital, small (or the byte twice)
-  std::size_t count = 1;
+PlainFormSpellings::PlainFormSpellings(std::string_view form) {
   for (char c : form) {
-    char small = c;
+    Place place{Cp437ToHostName(std::string_view(&c, 1)), ""};
     for (int b = 0; b < 256; ++b) {
-      char candidate = static_cast<char>(b);
-      if (candidate != c && FoldNameByte(candidate) == c) small = candidate;
+      char small = static_cast<char>(b);
+      if (small != c && FoldNameByte(small) == c) place.small = Cp437ToHostName({&small, 1});
     }
-    choices.emplace_back(c, small);
-    if (small != c) count *= 2;
-    if (count > limit) return {};
+    // A capital's host bytes sort before its small form's (the same length,
+    // the first differing byte lower), so counting the bits counts in
+    // bytewise order.
+    if (!place.small.empty()) ++letters_;
+    places_.push_back(std::move(place));
   }
-  std::vector<std::string> names;
-  names.reserve(count);
-  for (std::size_t bits = 0; bits < count; ++bits) {
-    std::string variant;
-    std::size_t rest = bits;
-    for (const auto& [capital, small] : choices) {
-      if (capital == small) {
-        variant += capital;
-      } else {
-        variant += (rest & 1) ? small : capital;
-        rest >>= 1;
-      }
+}
+
+std::string PlainFormSpellings::operator[](std::size_t index) const {
+  std::string name;
+  unsigned bit = letters_;
+  for (const Place& place : places_) {
+    if (place.small.empty()) {
+      name += place.capital;
+    } else {
+      --bit;
+      name += (index >> bit) & 1 ? place.small : place.capital;
     }
-    names.push_back(Cp437ToHostName(variant));
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  return name;
+}
+
+std::optional<std::size_t> PlainFormSpellings::IndexOf(std::string_view host_name) const {
+  std::size_t index = 0;
+  for (const Place& place : places_) {
+    bool small = !place.small.empty() && host_name.starts_with(place.small);
+    if (!small && !host_name.starts_with(place.capital)) return std::nullopt;
+    if (!place.small.empty()) index = index * 2 + (small ? 1 : 0);
+    host_name.remove_prefix(small ? place.small.size() : place.capital.size());
+  }
+  if (!host_name.empty()) return std::nullopt;
+  return index;
 }
 
 bool PatternMayMatchAlias(std::string_view pattern) {

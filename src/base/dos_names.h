@@ -52,11 +52,29 @@ std::string DirectoryKey(std::string_view name);
 // part, ...).
 std::optional<std::string> FormOfName(std::string_view name);
 
-// The host names whose plain form (PlainDosName) is `form`, a valid 8.3 form
-// in upper case: its letter-case variants in host bytes, sorted bytewise.
-// The first of them that exists in a directory is the one that keeps the
-// plain form there. Empty when there would be more than `limit`.
-std::vector<std::string> PlainFormHostNames(std::string_view form, std::size_t limit);
+// The host names whose plain form (PlainDosName) is `form`, a valid 8.3
+// form in upper case: its letter-case spellings in host bytes, numbered in
+// bytewise order. Spelling 0 is the form itself (all capitals); each letter
+// is one bit, the first letter the highest, set for its small form. The
+// first spelling that exists in a directory is the one that keeps the plain
+// form there.
+class PlainFormSpellings {
+ public:
+  explicit PlainFormSpellings(std::string_view form);
+  // 2 to the number of letters that have a small form.
+  std::size_t size() const { return std::size_t{1} << letters_; }
+  std::string operator[](std::size_t index) const;
+  // The number of a host name among the spellings; nullopt when it is none.
+  std::optional<std::size_t> IndexOf(std::string_view host_name) const;
+
+ private:
+  struct Place {
+    std::string capital;  // host bytes
+    std::string small;    // empty when the byte has no small form
+  };
+  std::vector<Place> places_;
+  unsigned letters_ = 0;
+};
 
 // Whether some alias NAME~N.EXT could match a search pattern: false when
 // the pattern fixes the first seven name characters to anything but `~`,

@@ -187,20 +187,35 @@ TEST(FormOfNameTest, GivesTheOneFormANameReachesOrNone) {
   for (const auto& [name, form] : cases) EXPECT_EQ(FormOfName(name), form) << name;
 }
 
-TEST(PlainFormHostNamesTest, TheCapitalSpellingSortsFirstOfAllVariants) {
-  EXPECT_EQ(PlainFormHostNames("A1.B", 16),
+std::vector<std::string> AllSpellings(const PlainFormSpellings& spellings) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < spellings.size(); ++i) names.push_back(spellings[i]);
+  return names;
+}
+
+TEST(PlainFormSpellingsTest, CountInBytewiseOrderWithTheCapitalsFirst) {
+  EXPECT_EQ(AllSpellings(PlainFormSpellings("A1.B")),
             (std::vector<std::string>{"A1.B", "A1.b", "a1.B", "a1.b"}));
-  EXPECT_EQ(PlainFormHostNames("12", 16), (std::vector<std::string>{"12"}));
-  EXPECT_EQ(PlainFormHostNames("ABCDE", 16), std::vector<std::string>{});  // 32 > 16
-  // Every letter that has a small form, code page 437 capitals among them:
-  // the capital spelling comes first, so an existing capital name keeps its
-  // plain form without anything else being asked.
-  const std::string form = "\x80\x8E\x8F\x90\x92\x99\x9A\xA5";
-  std::vector<std::string> names = PlainFormHostNames(form, 1 << 11);
-  ASSERT_EQ(names.size(), 256u);
+  EXPECT_EQ(AllSpellings(PlainFormSpellings("12")), (std::vector<std::string>{"12"}));
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").size(), 1024u);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS")[0], "WELCOME1.ANS");
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("welcome1.ans"), 1023u);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("WELCOME1.ANs"), 1u);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("welcome1.an"), std::nullopt);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("welcome2.ans"), std::nullopt);
+  // Every letter that has a small form, the code page 437 capitals among
+  // them: the numbering is the bytewise order, and every spelling has the
+  // form as its plain form.
+  const std::string form = "\x80\x8E\x8F\x90\x92\x99\x9A\xA5.Z";
+  PlainFormSpellings spellings(form);
+  std::vector<std::string> names = AllSpellings(spellings);
+  ASSERT_EQ(names.size(), 512u);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(names.front(), Cp437ToHostName(form));
-  for (const std::string& name : names) EXPECT_EQ(PlainDosName(name), form) << name;
-  EXPECT_EQ(PlainFormHostNames("WELCOME1.ANS", 1 << 11).front(), "WELCOME1.ANS");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(PlainDosName(names[i]), form) << names[i];
+    EXPECT_EQ(spellings.IndexOf(names[i]), i) << names[i];
+  }
 }
 
 TEST(PatternMayMatchAliasTest, OnlyPatternsOpenInTheFirstSevenCharacters) {

@@ -14,8 +14,6 @@
 namespace taviko {
 namespace {
 
-// Up to 2^11 letter-case variants of an 8.3 name.
-constexpr std::size_t kMaxVariants = 1 << 11;
 // A pass for a wildcard keeps the whole listing only for directories up to
 // this many entries; a larger one keeps only what matches.
 constexpr std::size_t kKeptListingLimit = 4096;
@@ -151,12 +149,13 @@ std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& f
     if (probe == Probe::kUnknown) return FromListing(form);
     if (probe == Probe::kAbsent) {
       owner.clear();
-      std::vector<std::string> variants = PlainFormHostNames(form, kMaxVariants);
-      if (variants.empty() || !ProbingIsCheaper(variants.size() - 1)) return FromListing(form);
-      for (std::size_t i = 1; i < variants.size() && owner.empty(); ++i) {
-        probe = ProbeName(variants[i]);
+      PlainFormSpellings spellings(form);
+      if (!ProbingIsCheaper(spellings.size() - 1)) return FromListing(form);
+      for (std::size_t i = 1; i < spellings.size() && owner.empty(); ++i) {
+        std::string spelling = spellings[i];
+        probe = ProbeName(spelling);
         if (probe == Probe::kUnknown) return FromListing(form);
-        if (probe == Probe::kPresent) owner = variants[i];
+        if (probe == Probe::kPresent) owner = std::move(spelling);
       }
     }
     known = owners_.emplace(form, owner).first;
@@ -172,13 +171,11 @@ std::string HostDirectory::FormOf(const std::string& host_name) {
     auto known = owners_.find(*plain);
     if (known == owners_.end()) {
       // It keeps its plain form unless a variant that sorts before it exists.
-      std::vector<std::string> variants;
-      if (host_name != Cp437ToHostName(*plain)) variants = PlainFormHostNames(*plain, kMaxVariants);
-      std::size_t before =
-          std::lower_bound(variants.begin(), variants.end(), host_name) - variants.begin();
+      PlainFormSpellings spellings(*plain);
+      std::size_t before = spellings.IndexOf(host_name).value_or(0);
       bool owner = before == 0 || ProbingIsCheaper(before);
       for (std::size_t i = 0; owner && i < before; ++i)
-        owner = ProbeName(variants[i]) == Probe::kAbsent;
+        owner = ProbeName(spellings[i]) == Probe::kAbsent;
       if (owner) known = owners_.emplace(*plain, host_name).first;
     }
     if (known != owners_.end() && known->second == host_name) return *plain;
