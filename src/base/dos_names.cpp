@@ -252,24 +252,19 @@ PlainFormSpellings::PlainFormSpellings(std::string_view form) {
       char small = static_cast<char>(b);
       if (small != c && FoldNameByte(small) == c) place.small = Cp437ToHostName({&small, 1});
     }
-    // A capital's host bytes sort before its small form's (the same length,
-    // the first differing byte lower), so counting the bits counts in
-    // bytewise order.
-    if (!place.small.empty()) ++letters_;
+    // A capital's host bytes are as long as its small form's and sort
+    // before them, so counting the bits counts in bytewise order.
+    if (!place.small.empty()) letters_.push_back({capitals_.size(), place.small});
+    capitals_ += place.capital;
     places_.push_back(std::move(place));
   }
 }
 
 std::string PlainFormSpellings::operator[](std::size_t index) const {
-  std::string name;
-  unsigned bit = letters_;
-  for (const Place& place : places_) {
-    if (place.small.empty()) {
-      name += place.capital;
-    } else {
-      --bit;
-      name += (index >> bit) & 1 ? place.small : place.capital;
-    }
+  std::string name = capitals_;
+  std::size_t bit = letters_.size();
+  for (const Letter& letter : letters_) {
+    if ((index >> --bit) & 1) name.replace(letter.offset, letter.small.size(), letter.small);
   }
   return name;
 }

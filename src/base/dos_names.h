@@ -62,7 +62,7 @@ class PlainFormSpellings {
  public:
   explicit PlainFormSpellings(std::string_view form);
   // 2 to the number of letters that have a small form.
-  std::size_t size() const { return std::size_t{1} << letters_; }
+  std::size_t size() const { return std::size_t{1} << letters_.size(); }
   std::string operator[](std::size_t index) const;
   // The number of a host name among the spellings; nullopt when it is none.
   std::optional<std::size_t> IndexOf(std::string_view host_name) const;
@@ -72,8 +72,13 @@ class PlainFormSpellings {
     std::string capital;  // host bytes
     std::string small;    // empty when the byte has no small form
   };
+  struct Letter {
+    std::size_t offset;  // in the capital spelling
+    std::string small;   // host bytes, as long as the capital's
+  };
   std::vector<Place> places_;
-  unsigned letters_ = 0;
+  std::string capitals_;         // spelling 0
+  std::vector<Letter> letters_;  // the first letter first
 };
 
 // Whether some alias NAME~N.EXT could match a search pattern: false when
