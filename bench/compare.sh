@@ -187,6 +187,14 @@ rss_taviko() {  # taviko itself; its interpreters are measured apart
   ) || true
   cat "$WORK/rss"
 }
+rss_deleting() {  # taviko deleting 500 files by `*` among FILES
+  (
+    cd "$WORK/DEL$FILES"
+    live_files . 500
+    COMSPEC=/bin/true /usr/bin/time -f '%M' -o "$WORK/rss" "$TAVIKO" </dev/null >/dev/null 2>&1
+  ) || true
+  cat "$WORK/rss"
+}
 rss_command() {
   (
     cd "$WORK/BIG"
@@ -196,7 +204,21 @@ rss_command() {
 }
 if [ -x /usr/bin/time ]; then
   rows+=("| peak resident memory of a run among $FILES files: taviko | $(awk -v k="$(rss_taviko)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
+  rows+=("| peak resident memory of the \`*\` deletion among $FILES files: taviko | $(awk -v k="$(rss_deleting)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
   rows+=("| peak resident memory of a run among $FILES files: taviko-command | $(awk -v k="$(rss_command)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
+fi
+
+# The time a 5-slot run spends in fsync, which the script does not do: the
+# copies are flushed to the disk (file and directory) before they count.
+fsync_ms=""
+if command -v strace >/dev/null; then
+  (
+    cd "$WORK/SMALL"
+    strace -f -qq -T -e trace=fsync,fdatasync -o "$WORK/fsync.log" env "COMSPEC=$COMMAND" "$TAVIKO" \
+      </dev/null >/dev/null 2>&1
+  ) || true
+  fsync_ms=$(grep -o '<[0-9.]*>$' "$WORK/fsync.log" | tr -d '<>' |
+    awk '{ s += $1 } END { printf "%.1f ms in %d calls", s * 1000, NR }')
 fi
 
 echo
@@ -206,3 +228,7 @@ echo
 echo "| figure | taviko | peer | ratio | goal | directory reads / stat calls per run |"
 echo "|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
+if [ -n "$fsync_ms" ]; then
+  echo
+  echo "fsync in one 5-slot run in the small directory (strace -T): $fsync_ms."
+fi
