@@ -2,7 +2,9 @@
 // true across the process's own deletions and creations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/dos_view_posix.h"
 #include "platform/file_system.h"
@@ -88,6 +90,22 @@ TEST(DosViewCacheTest, ADeletionIsSeenThroughEveryPathToTheDirectory) {
   files->Delete("C:\\LINK\\LOGO.GIF");
   for (const char* path : {"C:\\ART\\LOGO.GIF", "C:\\LINK\\LOGO.GIF", "D:\\LOGO.GIF"})
     EXPECT_EQ(view.Find(path)->host_name, "logo.gif") << path;
+}
+
+TEST(DosViewCacheTest, ManyDirectoriesAreAnsweredWithFewHandlesOpen) {
+  TempTree tree;
+  for (int i = 0; i < 200; ++i) tree.File("D" + std::to_string(i) + "/file.txt");
+  DosView view = ViewOf(tree);
+  auto open_handles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = open_handles();
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 200; ++i)
+      EXPECT_EQ(view.HostPath("C:\\D" + std::to_string(i) + "\\FILE.TXT"),
+                tree.Path("D" + std::to_string(i) + "/file.txt"));
+  EXPECT_LT(open_handles() - before, 100);
 }
 
 TEST(DosViewCacheTest, EachDirectoryIsReadAtMostOnce) {

@@ -101,7 +101,13 @@ class DosView::Cache {
  public:
   HostDirectory& Directory(const std::string& host_path) {
     std::unique_ptr<HostDirectory>& directory = directories_[host_path];
-    if (!directory) directory = std::make_unique<HostDirectory>(host_path);
+    if (!directory) {
+      // Only so many directories stay open at a time.
+      if (++opened_ % kOpenDirectories == 0)
+        for (auto& [path, other] : directories_)
+          if (other) other->Release();
+      directory = std::make_unique<HostDirectory>(host_path);
+    }
     return *directory;
   }
   // The directories known at a host path or, through other paths, as the
@@ -122,7 +128,9 @@ class DosView::Cache {
   }
 
  private:
+  static constexpr std::size_t kOpenDirectories = 64;
   std::unordered_map<std::string, std::unique_ptr<HostDirectory>> directories_;
+  std::size_t opened_ = 0;
 };
 
 std::string DosTarget::HostPath() const { return JoinHost(host_directory, host_name); }

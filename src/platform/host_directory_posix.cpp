@@ -54,6 +54,17 @@ bool HostDirectory::Readable() {
   return *readable_;
 }
 
+int HostDirectory::Handle() {
+  if (fd_ < 0 && readable_.value_or(false))
+    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd_;
+}
+
+void HostDirectory::Release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
 bool HostDirectory::SameAs(const HostDirectory& other) const {
   return readable_.value_or(false) && other.readable_.value_or(false) && device_ == other.device_ &&
          inode_ == other.inode_;
@@ -62,7 +73,7 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
 template <typename Visit>
 bool HostDirectory::ReadNames(Visit&& visit) {
   if (!Readable()) return false;
-  int fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd), closedir);
   if (!directory) {
@@ -119,7 +130,8 @@ void HostDirectory::Settle() {
 HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
   if (!Readable()) return Probe::kUnknown;
   struct stat status {};
-  if (fstatat(fd_, host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return Probe::kPresent;
+  if (fstatat(Handle(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    return Probe::kPresent;
   return errno == ENOENT ? Probe::kAbsent : Probe::kUnknown;
 }
 

@@ -49,6 +49,9 @@ class HostDirectory {
   void Added(const std::string& host_name);
   void Removed(const std::string& host_name);
 
+  // Closes the directory's handle; it is opened again when needed.
+  void Release();
+
   // Whether this is the same host directory as `other` (reached by another
   // path, through a symbolic link or another drive); false when either
   // cannot be read.
@@ -71,6 +74,7 @@ class HostDirectory {
   bool ReadNames(Visit&& visit);
   Listing& FullListing();
   void Settle();
+  int Handle();  // the open directory, -1 when it cannot be had
   Probe ProbeName(const std::string& host_name);
   bool ProbingIsCheaper(std::size_t probes);
   std::optional<Entry> FromListing(const std::string& form);
