@@ -133,6 +133,8 @@ class DosView::Cache {
   std::size_t opened_ = 0;
 };
 
+DosView::DosView() : cache_(std::make_shared<Cache>()) {}
+
 std::string DosTarget::HostPath() const { return JoinHost(host_directory, host_name); }
 
 DosView DosView::FromEnvironment() {
@@ -147,7 +149,6 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
   std::vector<std::pair<char, std::string>> mapping = {{'C', "/"}};
   if (drive_setting && !drive_setting->empty()) mapping = ParseDriveSetting(*drive_setting);
   DosView view;
-  view.cache_ = std::make_shared<Cache>();
   for (const auto& [letter, host_directory] : mapping) {
     if (std::optional<std::string> root = RealDirectory(host_directory))
       view.drives_.push_back({letter, *root});

@@ -50,6 +50,8 @@ struct DosTarget {
 // path starting with two separators names nothing.
 class DosView {
  public:
+  // A view without drives; FromSetting and FromEnvironment give real ones.
+  DosView();
   // The drive map from TAVIKO_DRIVES and the process's working directory.
   static DosView FromEnvironment();
   // The drive map from a setting (nullopt or empty: C: is /) and a working
