@@ -8,7 +8,9 @@
 #include "platform/device_opener.h"
 #include "platform/display.h"
 #include "platform/environment.h"
+#include "platform/error_output.h"
 #include "platform/file_system.h"
+#include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
 #include "run/run_sequence.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Clock> clock = OpenSystemClock();
     std::function<void()> wait_for_key;
     if (KeyWaitPossible()) wait_for_key = DiscardKeysAndWaitForKey;
+    std::unique_ptr<Diagnostics> diagnostics = OpenErrorOutput("taviko", console);
     RunServices services{*display,
                          *standard_output,
                          console,
@@ -34,7 +37,9 @@ int main(int argc, char** argv) {
                          *launcher,
                          *clock,
                          EnvironmentStrings(),
-                         std::move(wait_for_key)};
+                         std::move(wait_for_key),
+                         *diagnostics,
+                         HostInterpreter()};
     return RunSequence(CommandTail(argc, argv), services);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "taviko: %s\n", error.what());
