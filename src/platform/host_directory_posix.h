@@ -18,7 +18,10 @@ namespace taviko {
 // stays true; changes by others after it has looked are not seen.
 //
 // The answers are those of AssignDosNames over the sorted names of the
-// whole directory.
+// whole directory. A directory of more than a few thousand entries that is
+// searched with wildcards keeps only the matches of each search, so a
+// second, different pattern reads it again: its memory stays flat in the
+// size of the directory instead.
 class HostDirectory {
  public:
   explicit HostDirectory(std::string host_path);
