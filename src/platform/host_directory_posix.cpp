@@ -223,7 +223,7 @@ std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view patte
     std::unordered_map<std::string, Entry> owners;
     std::vector<std::pair<std::string, unsigned char>> all;
     bool keep_all = true;
-    ReadNames([&](std::string_view name, unsigned char type) {
+    bool read = ReadNames([&](std::string_view name, unsigned char type) {
       if (keep_all) {
         all.emplace_back(name, type);
         if (all.size() > kKeptListingLimit) {
@@ -238,6 +238,7 @@ std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view patte
       if (!fresh && name < it->second.host_name)
         it->second = Entry{std::string(name), *plain, type};
     });
+    if (!read) return matches;
     if (!keep_all) {
       for (auto& [form, entry] : owners) {
         owners_[form] = entry.host_name;
