@@ -88,20 +88,25 @@ bool HostDirectory::ReadNames(Visit&& visit) {
   return true;
 }
 
+HostDirectory::Listing HostDirectory::SortedListing(
+    std::vector<std::pair<std::string, unsigned char>> read) {
+  std::sort(read.begin(), read.end());
+  Listing listing;
+  listing.names.reserve(read.size());
+  listing.types.reserve(read.size());
+  for (auto& [name, type] : read) {
+    listing.names.push_back(std::move(name));
+    listing.types.push_back(type);
+  }
+  listing.removed.assign(listing.names.size(), false);
+  return listing;
+}
+
 HostDirectory::Listing& HostDirectory::FullListing() {
   if (!listing_) {
     std::vector<std::pair<std::string, unsigned char>> read;
     ReadNames([&](std::string_view name, unsigned char type) { read.emplace_back(name, type); });
-    std::sort(read.begin(), read.end());
-    Listing listing;
-    listing.names.reserve(read.size());
-    listing.types.reserve(read.size());
-    for (auto& [name, type] : read) {
-      listing.names.push_back(std::move(name));
-      listing.types.push_back(type);
-    }
-    listing.removed.assign(listing.names.size(), false);
-    listing_ = std::move(listing);
+    listing_ = SortedListing(std::move(read));
   }
   Settle();
   return *listing_;
@@ -208,6 +213,40 @@ std::vector<HostDirectory::Entry> HostDirectory::All() {
   return entries;
 }
 
+// One pass over a directory for a pattern that no alias can match: the
+// plain forms that match, each kept by the first of its variants. While
+// the directory is small its whole listing is kept instead, and true
+// returned: then the listing answers.
+bool HostDirectory::MatchInOnePass(std::string_view pattern, std::vector<Entry>& matches) {
+  std::unordered_map<std::string, Entry> owners;
+  std::vector<std::pair<std::string, unsigned char>> all;
+  bool keep_all = true;
+  bool read = ReadNames([&](std::string_view name, unsigned char type) {
+    if (keep_all) {
+      all.emplace_back(name, type);
+      if (all.size() > kKeptListingLimit) {
+        keep_all = false;
+        std::vector<std::pair<std::string, unsigned char>>().swap(all);
+      }
+    }
+    if (!MayMatchAtFirst(pattern, name)) return;
+    std::optional<std::string> plain = PlainDosName(name);
+    if (!plain || !MatchesDosPattern(pattern, *plain)) return;
+    auto [it, fresh] = owners.try_emplace(*plain, Entry{std::string(name), *plain, type});
+    if (!fresh && name < it->second.host_name) it->second = Entry{std::string(name), *plain, type};
+  });
+  if (!read) return false;
+  if (!keep_all) {
+    for (auto& [form, entry] : owners) {
+      owners_[form] = entry.host_name;
+      matches.push_back(std::move(entry));
+    }
+    return false;
+  }
+  listing_ = SortedListing(std::move(all));
+  return true;
+}
+
 std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view pattern) {
   std::vector<Entry> matches;
   if (!Readable()) return matches;
@@ -217,44 +256,8 @@ std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view patte
       matches.push_back(std::move(*entry));
     return matches;
   }
-  if (!listing_ && !PatternMayMatchAlias(pattern)) {
-    // One pass: the plain forms that match, each kept by the first of its
-    // variants; the whole listing is kept too while it is small.
-    std::unordered_map<std::string, Entry> owners;
-    std::vector<std::pair<std::string, unsigned char>> all;
-    bool keep_all = true;
-    bool read = ReadNames([&](std::string_view name, unsigned char type) {
-      if (keep_all) {
-        all.emplace_back(name, type);
-        if (all.size() > kKeptListingLimit) {
-          keep_all = false;
-          std::vector<std::pair<std::string, unsigned char>>().swap(all);
-        }
-      }
-      if (!MayMatchAtFirst(pattern, name)) return;
-      std::optional<std::string> plain = PlainDosName(name);
-      if (!plain || !MatchesDosPattern(pattern, *plain)) return;
-      auto [it, fresh] = owners.try_emplace(*plain, Entry{std::string(name), *plain, type});
-      if (!fresh && name < it->second.host_name)
-        it->second = Entry{std::string(name), *plain, type};
-    });
-    if (!read) return matches;
-    if (!keep_all) {
-      for (auto& [form, entry] : owners) {
-        owners_[form] = entry.host_name;
-        matches.push_back(std::move(entry));
-      }
-      return matches;
-    }
-    std::sort(all.begin(), all.end());
-    Listing listing;
-    for (auto& [name, type] : all) {
-      listing.names.push_back(std::move(name));
-      listing.types.push_back(type);
-    }
-    listing.removed.assign(listing.names.size(), false);
-    listing_ = std::move(listing);
-  }
+  if (!listing_ && !PatternMayMatchAlias(pattern) && !MatchInOnePass(pattern, matches))
+    return matches;
   Listing& listing = FullListing();
   for (std::size_t i = 0; i < listing.names.size(); ++i) {
     if (!listing.forms[i].empty() && MatchesDosPattern(pattern, listing.forms[i]))

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace taviko {
@@ -75,12 +76,15 @@ class HostDirectory {
 
   template <typename Visit>
   bool ReadNames(Visit&& visit);
+  // Names and types as read, sorted by name, not yet given their forms.
+  static Listing SortedListing(std::vector<std::pair<std::string, unsigned char>> read);
   Listing& FullListing();
   void Settle();
   int Handle();  // the open directory, -1 when it cannot be had
   Probe ProbeName(const std::string& host_name);
   bool ProbingIsCheaper(std::size_t probes);
   std::optional<Entry> FromListing(const std::string& form);
+  bool MatchInOnePass(std::string_view pattern, std::vector<Entry>& matches);
 
   std::string path_;
   int fd_ = -1;
