@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,20 @@ namespace taviko {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Makes the process bound by permission bits as an ordinary user is: root
+// gives up the capabilities that pass over them. False when that fails.
+bool DropPermissionOverride() {
+  if (geteuid() != 0) return true;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned drop = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+  data[0].effective &= ~drop;
+  data[0].permitted &= ~drop;
+  data[0].inheritable &= ~drop;
+  return syscall(SYS_capset, &header, data) == 0;
+}
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
@@ -109,11 +125,22 @@ TEST_F(ReplaceFileTest, FollowsASymbolicLinkToTheFileItNames) {
 }
 
 TEST_F(ReplaceFileTest, ADirectoryThatMayNotBeWrittenIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   Put("logo.gif", "old");
   Put("new", "new");
   chmod(dir_.c_str(), 0555);
-  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kAccessDenied);
+  // In a child that is bound by the permission bits, also when the tests
+  // run as root.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!DropPermissionOverride()) _exit(100);
+    _exit(static_cast<int>(Replace("logo.gif", {"new"})));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not give up its override";
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(WriteOutcome::kAccessDenied));
   chmod(dir_.c_str(), 0755);
   EXPECT_EQ(Get("logo.gif"), "old");
 }
