@@ -243,8 +243,7 @@ TEST_F(CommandInterpreterTest, ADosPathThatNamesNothingStartsNothing) {
 }
 
 TEST_F(CommandInterpreterTest, WithoutComspecStartsCommandComAtTheRootOfTheCurrentDrive) {
-  if (NormaliseFileName("\\COMMAND.COM", files_).path != "C:\\COMMAND.COM")
-    GTEST_SKIP() << "pending: the DOS file name rules";
+  ASSERT_EQ(NormaliseFileName("\\COMMAND.COM", files_).path, "C:\\COMMAND.COM");
   files_.AddFile("C:\\COMMAND.COM", "program");
   Use({"PATH=/bin"});
   Run("COPY A B");

@@ -153,7 +153,7 @@ class CopyOnTheConsoleTest : public CopyFixture {
     screen_.Open();
     screen_.Locate(2, 3);
     screen_.WriteText("x");
-    if (display_.Cell(2, 3) != 'x') GTEST_SKIP() << "pending: the console text screen";
+    ASSERT_EQ(display_.Cell(2, 3), 'x') << "the console text screen writes to the display";
     screen_.Clear();
   }
 };
