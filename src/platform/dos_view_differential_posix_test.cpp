@@ -11,6 +11,7 @@
 #include <random>
 
 #include "base/dos_names.h"
+#include "base/upper_case.h"
 #include "platform/dos_view_posix.h"
 #include "platform/file_system.h"
 #include "platform/temp_tree.h"
@@ -97,17 +98,24 @@ class RandomTree {
     return "long name " + std::to_string(Below(30)) + (Chance(50) ? ".txt" : "");
   }
 
-  // Fills a directory (relative to the tree root, "" for the root).
+  // Fills a directory (relative to the tree root, "" for the root) with
+  // about `entries` entries: names that are taken already are given up.
   void Fill(const std::string& directory, int entries, int depth) {
     directories_.push_back(directory);
-    for (int i = 0; i < entries; ++i) {
+    for (int made = 0, tries = 0; made < entries && tries < 4 * entries; ++tries) {
       std::string name = HostName();
       std::string relative = directory.empty() ? name : directory + "/" + name;
       if (tree_.Exists(relative)) continue;
+      ++made;
       made_.push_back(name);
       int kind = Below(20);
       if (kind < 2 && depth > 0 && directories_.size() < 12) {
         tree_.Directory(relative);
+        // Often beside a spelling of it in capitals, which then holds the
+        // plain form and leaves the directory an alias.
+        std::string capitals = RaiseLetters(name);
+        std::string beside = directory.empty() ? capitals : directory + "/" + capitals;
+        if (Chance(50) && !tree_.Exists(beside)) tree_.File(beside, "x");
         Fill(relative, std::min(entries / 2, 30), depth - 1);
       } else if (kind < 3) {
         mkfifo(tree_.Path(relative).c_str(), 0644);
@@ -170,7 +178,13 @@ class DifferentialCheck {
 
   std::string Pattern() {
     static const std::vector<std::string> kPieces = {"*", "?", "A", "B", "1", "~", "\x90"};
+    static const std::vector<std::string> kPlain = {"A", "B", "1", "_", "\x90"};
     std::string pattern;
+    if (random_.Chance(30)) {
+      // No alias can match: a wildcard only in the extension.
+      for (int i = 1 + random_.Below(3); i > 0; --i) pattern += random_.Pick(kPlain);
+      return pattern + "." + random_.Pick(std::vector<std::string>{"*", "?", "?*", "A*", "??"});
+    }
     for (int i = 1 + random_.Below(4); i > 0; --i) pattern += random_.Pick(kPieces);
     if (random_.Chance(70)) {
       pattern += ".";
@@ -179,31 +193,53 @@ class DifferentialCheck {
     return pattern;
   }
 
-  // Asks both views a round of questions about every directory.
+  // Asks a round of questions about every directory, of the long-lived view
+  // and of one made afresh. A directory whose whole listing a view has read
+  // is answered from that listing, so the listing is mostly asked for last:
+  // the questions before it take the ways that do without one.
   void Round(const DosView& view, int questions) {
     ReferenceDosView reference = ReferenceDosView::FromSetting("C=" + tree_.root(), working_);
+    std::string fresh_working = tree_.Path(random_.SomeDirectory());
+    DosView fresh = DosView::FromSetting("C=" + tree_.root(), fresh_working);
+    ReferenceDosView fresh_reference =
+        ReferenceDosView::FromSetting("C=" + tree_.root(), fresh_working);
     ASSERT_EQ(view.CurrentDirectory('C'), reference.CurrentDirectory('C'));
+    ASSERT_EQ(fresh.CurrentDirectory('C'), fresh_reference.CurrentDirectory('C')) << fresh_working;
     for (int q = 0; q < questions; ++q) {
-      const std::string relative = random_.SomeDirectory();
-      std::optional<std::string> directory = DosPathOf(reference, relative);
+      bool ask_fresh = random_.Chance(50);
+      const DosView& asked = ask_fresh ? fresh : view;
+      std::optional<std::string> directory = DosPathOf(reference, random_.SomeDirectory());
       if (!directory) continue;
       std::optional<std::vector<DosEntry>> entries = reference.List(*directory + "\\");
       ASSERT_TRUE(entries) << *directory;
-      EXPECT_EQ(Describe(view.List(*directory + "\\")), Describe(entries)) << *directory;
-      std::string path = *directory + "\\" + Component(*entries);
-      if (random_.Chance(30)) path += "\\" + Component({});
-      if (random_.Chance(20)) std::replace(path.begin(), path.end(), '\\', '/');
-      if (random_.Chance(20) && directory->size() > 3 &&
-          reference.CurrentDirectory('C') == directory->substr(3))
-        path = path.substr(directory->size() + 1);
-      EXPECT_EQ(Describe(view.Find(path)), Describe(reference.Find(path))) << path;
-      EXPECT_EQ(view.HostPath(path), reference.HostPath(path)) << path;
-      EXPECT_EQ(Describe(view.Target(path)), Describe(reference.Target(path))) << path;
-      std::string pattern = Pattern();
-      EXPECT_EQ(Describe(view.Matching(*directory + "\\", pattern)),
-                Describe(reference.Matching(*directory + "\\", pattern)))
-          << *directory << "\\" << pattern;
+      bool list_first = random_.Chance(20);
+      bool list_last = !list_first && random_.Chance(25);
+      if (list_first) {
+        EXPECT_EQ(Describe(asked.List(*directory + "\\")), Describe(entries)) << *directory;
+      }
+      Ask(asked, ask_fresh ? fresh_reference : reference, *directory, *entries);
+      if (list_last) {
+        EXPECT_EQ(Describe(asked.List(*directory + "\\")), Describe(entries)) << *directory;
+      }
     }
+  }
+
+  // A lookup, host path and target of one path, and a pattern match.
+  void Ask(const DosView& view, const ReferenceDosView& reference, const std::string& directory,
+           const std::vector<DosEntry>& entries) {
+    std::string path = directory + "\\" + Component(entries);
+    if (random_.Chance(30)) path += "\\" + Component({});
+    if (random_.Chance(20)) std::replace(path.begin(), path.end(), '\\', '/');
+    if (random_.Chance(20) && directory.size() > 3 &&
+        reference.CurrentDirectory('C') == directory.substr(3))
+      path = path.substr(directory.size() + 1);
+    EXPECT_EQ(Describe(view.Find(path)), Describe(reference.Find(path))) << path;
+    EXPECT_EQ(view.HostPath(path), reference.HostPath(path)) << path;
+    EXPECT_EQ(Describe(view.Target(path)), Describe(reference.Target(path))) << path;
+    std::string pattern = Pattern();
+    EXPECT_EQ(Describe(view.Matching(directory + "\\", pattern)),
+              Describe(reference.Matching(directory + "\\", pattern)))
+        << directory << "\\" << pattern;
   }
 
   // Deletes what a pattern selects through the file system over the view.
@@ -274,7 +310,7 @@ TEST(DosViewDifferentialTest, LargeDirectoriesAnswerAsAPlainReading) {
   // reading the listing, and that a wildcard pass keeps only its matches.
   for (unsigned seed = 101; seed <= 101 && !HasFailure(); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    CheckSeed(seed, 5000, 20);
+    CheckSeed(seed, 5000, 60);
   }
 }
 
