@@ -99,9 +99,8 @@ class HostFileSystem final : public FileSystem {
     wchar_t directory[MAX_PATH + 1] = {};
     DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, directory);
     if (length >= 2 && length <= MAX_PATH && directory[1] == L':') {
-      wchar_t letter = directory[0];
-      if (letter >= L'a' && letter <= L'z') letter = static_cast<wchar_t>(letter - L'a' + L'A');
-      if (letter >= L'A' && letter <= L'Z') return static_cast<char>(letter);
+      char letter = directory[0] < 0x80 ? RaiseLetter(static_cast<char>(directory[0])) : '\0';
+      if (letter >= 'A' && letter <= 'Z') return letter;
     }
     return 'C';  // a network directory has no drive letter
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "base/upper_case.h"
 
 namespace taviko {
 namespace {
@@ -11,11 +12,8 @@ constexpr std::string_view kCharsetPrefix = "TAVIKO_CHARSET=";
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
-    if (x != y) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (RaiseLetter(a[i]) != RaiseLetter(b[i])) return false;
   return true;
 }
 
