@@ -51,7 +51,7 @@ TextScreen::TextScreen(Display& display, ByteSink& stream, bool console)
 
 void TextScreen::TakeSize() {
   DisplaySize size = display_.Size();
-  rows_ = std::max(size.rows, 2);
+  rows_ = std::max(size.rows, 1);
   columns_ = std::max(size.columns, 1);
   row_ = std::min(row_, rows_);
   column_ = std::min(column_, columns_ + 1);
@@ -112,8 +112,10 @@ void TextScreen::LineEnd() {
   ScreenLineEnd();
 }
 
+int TextScreen::LastScrollRow() const { return std::max(rows_ - 1, 1); }
+
 void TextScreen::ScreenLineEnd() {
-  const int last_scroll_row = rows_ - 1;
+  const int last_scroll_row = LastScrollRow();
   column_ = 1;
   if (row_ == rows_) row_ = last_scroll_row;
   if (row_ == last_scroll_row) {
@@ -125,7 +127,7 @@ void TextScreen::ScreenLineEnd() {
 
 void TextScreen::ControlByte(unsigned char byte) {
   FlushRun();
-  const int last_scroll_row = rows_ - 1;
+  const int last_scroll_row = LastScrollRow();
   switch (byte) {
     case kBell:
       display_.Bell();
@@ -250,7 +252,7 @@ void TextScreen::ResumeAfterChild() {
       if (console_) {
         ScreenLineEnd();
       } else {
-        row_ = rows_ - 1;
+        row_ = LastScrollRow();
         column_ = 1;
         StreamLineEnd();
       }
