@@ -41,7 +41,8 @@ class TextScreen {
   void Locate(int row, int column);
   // Writes one item: a line end first when it does not fit in the rest of
   // the line (and the cursor is not in column 1), then each byte by the byte
-  // rules. No line end after it. Never fails.
+  // rules. No line end after it. Never fails, and never allocates (the
+  // fatal error path relies on it when memory has run out).
   void WriteText(std::string_view text);
   // The line end (CR LF in stream mode).
   void EndLine();
