@@ -6,47 +6,11 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "platform/memory_devices.h"
 #include "platform/memory_file_system.h"
 
 namespace taviko {
 namespace {
-
-// Devices that hand out a fixed text and record what was asked of them.
-class FakeDevices final : public DeviceOpener {
- public:
-  class TextStream final : public ReadStream {
-   public:
-    TextStream(std::string text, bool fail_close)
-        : text_(std::move(text)), fail_close_(fail_close) {}
-    std::size_t Read(char* buffer, std::size_t size) override {
-      std::size_t n = text_.copy(buffer, size, position_);
-      position_ += n;
-      return n;
-    }
-    void Close() override {
-      if (fail_close_) Raise(ErrorKind::kDeviceIoError, "close");
-    }
-    bool IsDevice() const override { return true; }
-
-   private:
-    std::string text_;
-    bool fail_close_;
-    std::size_t position_ = 0;
-  };
-
-  std::unique_ptr<ReadStream> OpenKeyboard() override {
-    opened.push_back("KYBD");
-    return std::make_unique<TextStream>(text, fail_close);
-  }
-  std::unique_ptr<ReadStream> OpenSerialPort(int port, std::string_view settings) override {
-    opened.push_back("COM" + std::to_string(port) + ":" + std::string(settings));
-    return std::make_unique<TextStream>(text, fail_close);
-  }
-
-  std::string text;
-  bool fail_close = false;
-  std::vector<std::string> opened;
-};
 
 constexpr const char* kGoodConfig =
     "Reserved\r\n7\r\nC:\\ART\\LOGO\r\nANS,3\r\nGIF,2.5\r\nN/A,0\r\n\"txt\",&H10\r\nBmp,1E1\r\n";
@@ -71,7 +35,7 @@ class ReadRunConfigTest : public ::testing::Test {
   }
 
   MemoryFileSystem file_system;
-  FakeDevices devices;
+  MemoryDevices devices;
   FieldReader reader{file_system, devices};
 };
 

@@ -6,6 +6,8 @@
 
 #include "base/run_error.h"
 #include "platform/memory_byte_sink.h"
+#include "platform/memory_clock.h"
+#include "platform/memory_devices.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
 #include "platform/memory_launcher.h"
@@ -15,24 +17,11 @@
 namespace taviko {
 namespace {
 
-class NoDevices final : public DeviceOpener {
- public:
-  std::unique_ptr<ReadStream> OpenKeyboard() override {
-    Raise(ErrorKind::kDeviceUnavailable, "keyboard");
-  }
-  std::unique_ptr<ReadStream> OpenSerialPort(int, std::string_view) override {
-    Raise(ErrorKind::kDeviceUnavailable, "serial port");
-  }
-};
-
-class FixedClock final : public Clock {
- public:
-  TimeOfDay Now() override {
-    if (broken_) throw std::logic_error("clock out of order");
-    return {10, 20, 30, 40};
-  }
-  bool broken_ = false;
-};
+MemoryDevices Unavailable() {
+  MemoryDevices devices;
+  devices.available = false;
+  return devices;
+}
 
 // Thirteen records, one per line.
 const char kGoodConfig[] =
@@ -72,9 +61,9 @@ class RunSequenceTest : public ::testing::Test {
   MemoryDisplay display_;
   MemoryByteSink sink_;
   MemoryFileSystem files_;
-  NoDevices devices_;
+  MemoryDevices devices_ = Unavailable();
   MemoryLauncher launcher_;
-  FixedClock clock_;
+  MemoryClock clock_;
   std::vector<std::string> environment_{"COMSPEC=/bin/interpreter"};
   std::function<void()> wait_for_key_;
 };
@@ -180,7 +169,7 @@ TEST_F(RunSequenceTest, OneRowAndTinyDisplaysStillCompleteTheRun) {
 
 TEST_F(RunSequenceTest, FatalErrorIsShownAndAwaitsAKeyOnATerminal) {
   AddConfig("TAVIKO.CFG", kGoodConfig);
-  clock_.broken_ = true;
+  clock_.broken = true;
   int waits = 0;
   wait_for_key_ = [&] {
     ++waits;
@@ -200,7 +189,7 @@ TEST_F(RunSequenceTest, FatalErrorIsShownAndAwaitsAKeyOnATerminal) {
 
 TEST_F(RunSequenceTest, FatalErrorWithRedirectionDoesNotWait) {
   AddConfig("TAVIKO.CFG", kGoodConfig);
-  clock_.broken_ = true;
+  clock_.broken = true;
   EXPECT_EQ(Run("", false), kFatalExitStatus);
   std::string tail = sink_.bytes().substr(sink_.bytes().rfind('\xD9') + 1);
   EXPECT_EQ(tail, "\r\n\r\nInternal error in clock out of order\r\n");

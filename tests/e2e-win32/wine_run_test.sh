@@ -13,8 +13,7 @@ cd "$WORK/empty"
 # --- byte stream without a configuration ----------------------------------
 {
   frame_bytes
-  printf "Error accessing Specified file 'TAVIKO.CFG' Please check\r\n"
-  printf '%s\r\n' "$first"
+  report_bytes TAVIKO.CFG
 } >"$WORK/expected.bin"
 status=0
 wine >"$WORK/out.bin" </dev/null || status=$?
@@ -23,8 +22,7 @@ check_file_eq "byte stream without a configuration" "$WORK/expected.bin" "$WORK/
 
 {
   frame_bytes
-  printf "Error accessing Specified file 'MY.CFG' Please check\r\n"
-  printf '%s\r\n' "$first"
+  report_bytes MY.CFG
 } >"$WORK/expected-tail.bin"
 wine my.cfg >"$WORK/out-tail.bin" </dev/null || true
 check_file_eq "the command tail names the configuration" "$WORK/expected-tail.bin" \

@@ -20,18 +20,13 @@ run() {
   check_eq "$name: exit status" 0 "$status"
 }
 
-# report NAME: the exact bytes of the configuration report for NAME.
-report() {
-  printf "Error accessing Specified file '%s' Please check\r\n" "$1"
-  printf " to see that it exists and contains the first Nine lines!\r\n"
-}
 
 # expect_report RUN CONFIG_NAME
 expect_report() {
   local output
   output=$(LC_ALL=C tr -d '\000' <"$WORK/$1.out")
   local expected
-  expected=$(report "$2")
+  expected=$(report_bytes "$2")
   if [[ "$output" == *"$expected"* ]]; then pass; else fail "$1: no report naming '$2'"; fi
   if [ -e "$INTERPRETER_LOG" ]; then fail "$1: the interpreter ran"; else pass; fi
 }

@@ -6,28 +6,6 @@ source "$(dirname "$0")/lib.sh"
 cd "$WORK"
 recording_interpreter
 
-runs=0
-
-# tmux_start DIR COMMAND...: as tmux_run, without waiting for the end.
-tmux_start() {
-  local dir=$1
-  shift
-  rm -f "$WORK/tmux-status"
-  # A fresh server each time: a new session on a server that is still
-  # shutting down can fail.
-  tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
-  runs=$((runs + 1))
-  TMUX_SOCKET="taviko-e2e-$$-$runs"
-  printf 'set -g status off\nset -g default-terminal screen\n' >"$WORK/tmux.conf"
-  {
-    printf 'cd %q\n' "$dir"
-    printf '%q ' "$@"
-    printf '\necho $? > %q\nexec sleep 600\n' "$WORK/tmux-status"
-  } >"$WORK/tmux-command.sh"
-  LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
-    "bash --norc --noprofile $WORK/tmux-command.sh"
-}
-
 # wait_for_screen TEXT [TRIES]: true once the pane shows TEXT (TRIES times
 # 50 ms, 20 s unless told).
 wait_for_screen() {

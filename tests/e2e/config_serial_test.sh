@@ -34,8 +34,6 @@ serial_run() {
   check_eq "$name: exit status" 0 "$status"
 }
 
-has_report() { LC_ALL=C grep -q "Error accessing Specified file '$1' Please check" "$WORK/$2.out"; }
-
 # Thirteen records, the last ending at a carriage return: nothing after it
 # is waited for.
 serial_run good "COM1:9600,N,8,1" $'Line\r\n1\r\nLOGO\r\nANS,1\r\nN/A,2\r\nN/A,3\r\nN/A,4\r\nN/A,5\r'

@@ -74,6 +74,25 @@ frame_bytes() {
   printf "\xC0$(rep 5 "$h")\xC1$(rep 7 "$h")\xC1$(rep 8 "$h")\xD9\r\n"
 }
 
+# report_bytes NAME: the configuration report naming NAME, as a redirected
+# run writes it after the frame.
+report_bytes() {
+  printf "Error accessing Specified file '%s' Please check\r\n" "$1"
+  printf " to see that it exists and contains the first Nine lines!\r\n"
+}
+
+# has_report NAME RUN: whether $WORK/RUN.out holds the report naming NAME.
+has_report() { LC_ALL=C grep -qF "Error accessing Specified file '$1' Please check" "$WORK/$2.out"; }
+
+# write_config FILE RECORD...: a configuration file of the records 1 and 2
+# "TAVIKO" and 0 and then the given records (base path, extension, count,
+# ...), each ended by CR LF.
+write_config() {
+  local file=$1
+  shift
+  printf '%s\r\n' "TAVIKO" "0" "$@" >"$file"
+}
+
 # finish: prints the closing line and exits with the outcome.
 finish() {
   echo "$passes passed, $failures failed"

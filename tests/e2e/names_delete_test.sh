@@ -5,12 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 
 # write_config FILE BASE EXT1 COUNT1 ... EXT5 COUNT5: one field per line, CR LF.
-write_config() {
-  local file=$1
-  shift
-  printf '%s\r\n' "reserved" "0" "$@" >"$file"
-}
-
 # run_taviko DIR [TAIL]: one run in DIR with C: mapped to $WORK/c, no COMSPEC.
 run_taviko() {
   local status=0

@@ -6,31 +6,11 @@ source "$(dirname "$0")/lib.sh"
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 # write_config FILE BASE EXT1 COUNT1 ... EXT5 COUNT5: one field per CR LF line.
-write_config() {
-  local file=$1
-  shift
-  printf '%s\r\n' "TAVIKO" "0" "$@" >"$file"
-}
-
 # run_at TIME DIR: runs taviko in DIR under a clock frozen at TIME (local
 # time of day), standard output to DIR/out.bin.
 run_at() {
   (cd "$2" && TZ=UTC FAKETIME="2026-12-23 $1" FAKETIME_NO_CACHE=1 LD_PRELOAD=$FAKETIME_LIB \
     COMSPEC=/nonexistent/command "$TAVIKO" >out.bin </dev/null)
-}
-
-rep() { local i; for ((i = 0; i < $2; i++)); do printf '%b' "$1"; done; }
-
-# The frame as the run draws it, CR LF after every line.
-frame() {
-  printf '\xDA%s\xBF\r\n' "$(rep '\xC4' 34)"
-  printf '\xB3\xB1\xB1 TAVIKO v2.1 \xB1\xB1 from MUNDRELL \xB1\xB1\xB3\r\n'
-  printf '\xC0%s\xD9\r\n' "$(rep '\xC4' 34)"
-  printf '\xDA%s\xC2%s\xC2%s\xBF\r\n' "$(rep '\xC4' 5)" "$(rep '\xC4' 7)" "$(rep '\xC4' 8)"
-  printf '\xB3 Ext \xB3 Avail \xB3 Chosen \xB3\r\n'
-  printf '\xC3%s\xC5%s\xC5%s\xB4\r\n' "$(rep '\xC4' 5)" "$(rep '\xC4' 7)" "$(rep '\xC4' 8)"
-  rep '\xB3     \xB3       \xB3        \xB3\r\n' 5
-  printf '\xC0%s\xC1%s\xC1%s\xD9\r\n' "$(rep '\xC4' 5)" "$(rep '\xC4' 7)" "$(rep '\xC4' 8)"
 }
 
 # check_stream_starts WHAT EXPECTED_FILE ACTUAL_FILE
@@ -46,7 +26,7 @@ mkdir "$WORK/example"
 write_config "$WORK/example/TAVIKO.CFG" LOGO GIF 3 ans 5 TXT 0 N/A 2.5 BMP -3
 run_at 10:30:15.25 "$WORK/example"
 {
-  frame
+  frame_bytes
   printf 'GIF 3 \r\nANS 5 \r\nTXT 0 \r\nN/A 2.5 \r\nBMP-3 \r\n'
   printf ' 3 \r\n 2 \r\n 0 \r\n 3 \r\n-1 \r\n'
 } >"$WORK/example.expected"
@@ -65,7 +45,7 @@ mkdir "$WORK/large"
 write_config "$WORK/large/TAVIKO.CFG" LOGO GIF 100000000 ans 5 TXT 0 N/A 2.5 BMP -3
 run_at 10:30:15.25 "$WORK/large"
 {
-  frame
+  frame_bytes
   printf 'GIF 1E+08 \r\nANS 5 \r\nTXT 0 \r\nN/A 2.5 \r\nBMP-3 \r\n'
   printf ' 7.87121E+07 \r\n 2 \r\n 0 \r\n 3 \r\n-1 \r\n'
 } >"$WORK/large.expected"
@@ -81,7 +61,7 @@ mkdir "$WORK/midnight"
 write_config "$WORK/midnight/TAVIKO.CFG" LOGO a 10000000 b 10000000 c 10000000 n/a 1 e -.5
 run_at 00:00:00 "$WORK/midnight"
 {
-  frame
+  frame_bytes
   printf 'A 1E+07 \r\nB 1E+07 \r\nC 1E+07 \r\nN/A 1 \r\nE-.5 \r\n'
   printf ' 7641413 \r\n 3576428 \r\n 1068624 \r\n 1 \r\n 0 \r\n'
 } >"$WORK/midnight.expected"

@@ -19,13 +19,8 @@ export STAND_IN_LOG="$WORK/log"
 
 # config DIR BASE EXT1 COUNT1 ... EXT5 COUNT5: one field per CR LF line.
 config() {
-  local dir=$1
-  shift
-  mkdir -p "$dir"
-  {
-    printf 'Taviko test\r\n1\r\n'
-    printf '%s\r\n' "$@"
-  } >"$dir/TAVIKO.CFG"
+  mkdir -p "$1"
+  write_config "$1/TAVIKO.CFG" "${@:2}"
 }
 
 # rotate DIR [ENV...]: runs taviko in DIR with standard output to out.bin.

@@ -11,8 +11,7 @@ cd "$WORK/empty"
 # --- byte stream -----------------------------------------------------------
 {
   frame_bytes
-  printf "Error accessing Specified file 'TAVIKO.CFG' Please check\r\n"
-  printf '%s\r\n' "$first"
+  report_bytes TAVIKO.CFG
 } >"$WORK/expected.bin"
 status=0
 "$TAVIKO" >"$WORK/out.bin" </dev/null || status=$?
@@ -43,8 +42,7 @@ check_eq "exit status into a closed pipe" 0 "$(cat "$WORK/broken-pipe-status")"
 long=$(rep 60 N)
 {
   frame_bytes
-  printf "Error accessing Specified file '\r\n%s' Please check\r\n" "$long"
-  printf '%s\r\n' "$first"
+  report_bytes $'\r\n'"$long"
 } >"$WORK/expected-long.bin"
 "$TAVIKO" "$long" >"$WORK/out-long.bin" </dev/null
 check_file_eq "a 60-byte name moves to the next line in the stream" \
