@@ -33,8 +33,8 @@ bool IsValidShortName(std::string_view name) {
   for (std::string_view part : {stem, extension}) {
     for (char c : part) {
       auto byte = static_cast<unsigned char>(c);
-      if (IsForbiddenNameByte(byte) || c == ' ' || c == '*' || c == '?' || c == '/' ||
-          c == '\\' || c == '.' || byte == 0x7F)
+      if (IsForbiddenNameByte(byte) || c == ' ' || c == '*' || c == '?' || c == '/' || c == '\\' ||
+          c == '.' || byte == 0x7F)
         return false;
       if (FoldNameByte(c) != c) return false;
     }

@@ -99,8 +99,8 @@ void CheckDecimal(std::string_view text, const Outcome& outcome) {
   double exact = std::strtod(number->c_text.c_str(), nullptr);
   if (number->mark == '%' || number->mark == '&') {
     if (!number->exact_form) {
-      Check(outcome.error == (std::isinf(exact) ? ErrorKind::kOverflow
-                                                : ErrorKind::kIllegalFunctionCall));
+      Check(outcome.error ==
+            (std::isinf(exact) ? ErrorKind::kOverflow : ErrorKind::kIllegalFunctionCall));
       return;
     }
     double low = number->mark == '%' ? -32768.0 : -2147483648.0;

@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Devices devices(config, chunk);
   MemoryLauncher launcher;
   FixedClock clock(data[3] % 100);
-  RunServices services{display, sink, console, files, devices, launcher, clock,
-                       {"COMSPEC=C:\\COMMAND.COM"}, {}};
+  RunServices services{
+      display, sink, console, files, devices, launcher, clock, {"COMSPEC=C:\\COMMAND.COM"}, {}};
   const char* tails[] = {"", "KYBD:", "COM1:9600,N,8,1"};
   int status = RunSequence(tails[source], services);
   Check(status == 0);

@@ -193,7 +193,8 @@ TEST(TerminalDisplayTest, TypedKeysAreNotEchoedAndOutliveTheCursorReport) {
   EXPECT_NE(out.find("[cursor 17 typed \"ls -l\\n\\x1B[Apwd\\n\"]"), std::string::npos)
       << testing::PrintToString(out);
   std::string before = out.substr(0, out.find("[cursor"));
-  EXPECT_EQ(before.find("ls -l"), std::string::npos) << "no echo: " << testing::PrintToString(before);
+  EXPECT_EQ(before.find("ls -l"), std::string::npos)
+      << "no echo: " << testing::PrintToString(before);
   EXPECT_EQ(before.find("pwd"), std::string::npos) << "no echo";
 }
 

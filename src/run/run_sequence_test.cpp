@@ -154,8 +154,8 @@ TEST_F(RunSequenceTest, SmallDisplayEndsTheRunOnItsLastRow) {
 }
 
 TEST_F(RunSequenceTest, OneRowAndTinyDisplaysStillCompleteTheRun) {
-  for (DisplaySize size : {DisplaySize{1, 80}, DisplaySize{1, 1}, DisplaySize{2, 1},
-                           DisplaySize{3, 10}}) {
+  for (DisplaySize size :
+       {DisplaySize{1, 80}, DisplaySize{1, 1}, DisplaySize{2, 1}, DisplaySize{3, 10}}) {
     SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
     display_ = MemoryDisplay(size);
     files_ = MemoryFileSystem();

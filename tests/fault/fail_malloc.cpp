@@ -32,9 +32,7 @@ bool MayAllocate() {
 
 }  // namespace
 
-extern "C" void* malloc(std::size_t size) {
-  return MayAllocate() ? __libc_malloc(size) : nullptr;
-}
+extern "C" void* malloc(std::size_t size) { return MayAllocate() ? __libc_malloc(size) : nullptr; }
 
 extern "C" void* calloc(std::size_t count, std::size_t size) {
   return MayAllocate() ? __libc_calloc(count, size) : nullptr;
