@@ -46,7 +46,8 @@ constexpr DisplaySize kFallbackSize{25, 80};
 // The controlling terminal, for reading the cursor back; only when it is the
 // terminal that standard output shows (-1 otherwise).
 int OpenCursorReportTerminal() {
-  if (tcgetsid(STDOUT_FILENO) < 0) return -1;  // not the controlling terminal
+  // tcgetpgrp fails for a terminal that is not the controlling one.
+  if (tcgetpgrp(STDOUT_FILENO) < 0) return -1;
   return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct FieldCase {
   std::string input;
   std::vector<Expect> reads;
 };
+
+// GoogleTest would print the bytes of a case, its padding included.
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
 void RunReads(FieldScanner& scanner, const std::vector<Expect>& reads, const std::string& name) {
   for (std::size_t i = 0; i < reads.size(); ++i) {
