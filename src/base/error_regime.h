@@ -1,6 +1,7 @@
 #pragma once
 
 #include <new>
+#include <utility>
 
 #include "base/run_error.h"
 
@@ -23,16 +24,35 @@ class StepRunner {
   // other regime it propagates.
   template <typename Step>
   void RunStep(Step&& step) {
+    RunStep(std::forward<Step>(step), [](ErrorKind) {});
+  }
+
+  // As above; when the step is abandoned, `on_abandon` is called with the
+  // kind of the error (kOutOfMemory for memory running out); whatever it
+  // throws is dropped, so that saying a failure never fails the run.
+  template <typename Step, typename OnAbandon>
+  void RunStep(Step&& step, OnAbandon&& on_abandon) {
     try {
       step();
-    } catch (const RunError&) {
+    } catch (const RunError& error) {
       if (regime_ != ErrorRegime::kIgnoreAndContinue) throw;
+      Abandoned(on_abandon, error.kind());
     } catch (const std::bad_alloc&) {
       if (regime_ != ErrorRegime::kIgnoreAndContinue) throw;
+      Abandoned(on_abandon, ErrorKind::kOutOfMemory);
     }
   }
 
  private:
+  template <typename OnAbandon>
+  static void Abandoned(OnAbandon& on_abandon, ErrorKind kind) noexcept {
+    try {
+      on_abandon(kind);
+    } catch (...) {
+      // Nothing more can be said.
+    }
+  }
+
   ErrorRegime regime_ = ErrorRegime::kNone;
 };
 

@@ -71,8 +71,13 @@ Invocation ParseInvocation(std::string_view tail) {
   std::size_t start = 0;
   while (start < tail.size() && IsBlank(tail[start])) ++start;
   std::string_view rest = tail.substr(start);
-  if (rest.size() >= 2 && rest[0] == '/' && RaiseLetter(rest[1]) == 'C' &&
-      (rest.size() == 2 || IsBlank(rest[2]))) {
+  std::string_view word = rest.substr(0, rest.find_last_not_of(' ') + 1);
+  if (word == "/?" || word == "--help") {
+    invocation.usage = true;
+  } else if (word == "--version") {
+    invocation.version = true;
+  } else if (rest.size() >= 2 && rest[0] == '/' && RaiseLetter(rest[1]) == 'C' &&
+             (rest.size() == 2 || IsBlank(rest[2]))) {
     invocation.single_command = true;
     invocation.command_line = std::string(rest.substr(rest.size() > 2 ? 3 : 2));
   } else if (!rest.empty()) {

@@ -10,6 +10,8 @@ namespace taviko {
 // How taviko-command was asked to run: one command line (after /C), or
 // command lines from standard input.
 struct Invocation {
+  bool usage = false;    // "/?" or "--help": print the usage and end
+  bool version = false;  // "--version": print the version and end
   bool single_command = false;
   std::string command_line;  // with single_command: the text after "/C "
   std::string unknown;       // a leading word that is neither /C nor empty
@@ -17,7 +19,9 @@ struct Invocation {
 
 // Reads the command tail: "/C" (any case) followed by a blank or the end
 // gives the rest, after that one blank, as the one command line; an empty
-// tail reads standard input; anything else is reported in `unknown`.
+// tail reads standard input; "/?" and "--help" ask for the usage and
+// "--version" for the version (each alone, blanks around it allowed);
+// anything else is reported in `unknown`.
 Invocation ParseInvocation(std::string_view tail);
 
 // A command line split into its command word, upper-cased, and the rest.

@@ -31,6 +31,20 @@ TEST(ParseInvocationTest, SlashCTakesTheRestAsOneLine) {
   }
 }
 
+TEST(ParseInvocationTest, HelpAndVersionStandAlone) {
+  for (const char* help : {"/?", "--help", "  /? ", " --help"}) {
+    Invocation invocation = ParseInvocation(help);
+    EXPECT_TRUE(invocation.usage) << help;
+    EXPECT_FALSE(invocation.single_command) << help;
+  }
+  EXPECT_TRUE(ParseInvocation(" --version ").version);
+  for (const char* other : {"/C /?", "/? X", "--helpme", "-h"}) {
+    Invocation invocation = ParseInvocation(other);
+    EXPECT_FALSE(invocation.usage || invocation.version) << other;
+  }
+  EXPECT_EQ(ParseInvocation("/C /?").command_line, "/?");
+}
+
 TEST(SplitCommandTest, TheWordEndsAtADelimiterOrASlash) {
   const std::array<std::string, 3> cases[] = {
       {"copy a b", "COPY", " a b"},

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/version.h"
 #include "command/command_line.h"
 #include "command/copy_files.h"
 #include "command/interpreter.h"
@@ -16,6 +17,18 @@
 #include "platform/environment.h"
 
 namespace {
+
+constexpr const char kUsage[] =
+    "Usage: taviko-command [/C command-line]\n"
+    "A DOS-style command interpreter with a built-in COPY, for taviko on systems\n"
+    "that have none. /C carries out the one command line and exits with 0 when\n"
+    "it worked, 1 otherwise; without it, command lines are read from standard\n"
+    "input until EXIT or the end of the input.\n"
+    "\n"
+    "Commands: COPY source [target] [/A] [/B] [/V] [/Y] [/-Y], EXIT.\n"
+    "\n"
+    "  /?, --help  display this help and exit\n"
+    "  --version   output version information and exit\n";
 
 void Send(std::string& output) {
   std::fwrite(output.data(), 1, output.size(), stdout);
@@ -49,6 +62,15 @@ int main(int argc, char** argv) {
   try {
     PrepareSafeReplacement();
     Invocation invocation = ParseInvocation(CommandTail(argc, argv));
+    if (invocation.usage) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (invocation.version) {
+      std::printf("taviko-command (Taviko) %.*s\n", static_cast<int>(kVersion.size()),
+                  kVersion.data());
+      return 0;
+    }
     if (!invocation.unknown.empty()) {
       std::fprintf(stderr, "usage: taviko-command [/C command-line]\n");
       return 2;

@@ -76,9 +76,18 @@ class ConsoleKeyboard final : public ReadStream {
     if (!snapshot_) snapshot_ = std::make_unique<ScreenSnapshot>(output_.get());
     wchar_t chunk[kReadChunk];
     DWORD got = 0;
-    if (!ReadConsoleW(input_.get(), chunk, kReadChunk, &got, nullptr))
-      Raise(ErrorKind::kDeviceIoError, "read keyboard");
-    if (got == 0) return false;
+    // Ctrl+C, which does nothing during a run, still cuts a console read
+    // short with nothing read: that is no end of the input.
+    for (;;) {
+      got = 0;
+      SetLastError(ERROR_SUCCESS);
+      bool succeeded = ReadConsoleW(input_.get(), chunk, kReadChunk, &got, nullptr) != 0;
+      ConsoleReadEnd end = ClassifyConsoleRead(succeeded, got, GetLastError());
+      if (end == ConsoleReadEnd::kInterrupted) continue;
+      if (end == ConsoleReadEnd::kFailed) Raise(ErrorKind::kDeviceIoError, "read keyboard");
+      if (end == ConsoleReadEnd::kEndOfInput) return false;
+      break;
+    }
     std::wstring text(chunk, got);
     bool line_end = false;
     for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;) {

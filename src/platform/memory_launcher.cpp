@@ -4,11 +4,11 @@
 
 namespace taviko {
 
-LaunchResult MemoryLauncher::Run(const std::string& host_path, const std::string& argument_text,
-                                 const std::vector<std::string>& environment) {
+LaunchOutcome MemoryLauncher::Run(const std::string& host_path, const std::string& argument_text,
+                                  const std::vector<std::string>& environment) {
   starts_.push_back({host_path, argument_text, environment});
   if (result_ == LaunchResult::kRan && child_) child_(starts_.size() - 1);
-  return result_;
+  return {result_, result_ == LaunchResult::kRan ? exit_status_ : 0};
 }
 
 std::vector<std::string> MemoryLauncher::ArgumentTexts() const {

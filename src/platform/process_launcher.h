@@ -12,6 +12,14 @@ enum class LaunchResult {
   kCannotStart,  // it could not be started for any other reason
 };
 
+// How a start went, and for a program that ran its exit status: the status
+// it gave, or on POSIX 128 plus the number of the signal that ended it.
+struct LaunchOutcome {
+  LaunchResult result = LaunchResult::kCannotStart;
+  int exit_status = 0;
+  bool operator==(LaunchResult other) const { return result == other; }
+};
+
 // Starts a program with one argument text and an environment, and waits.
 class ProcessLauncher {
  public:
@@ -19,8 +27,8 @@ class ProcessLauncher {
   // `host_path` is a path of the host system; `argument_text` reaches the
   // program as one argument, unsplit; `environment` is "NAME=value" strings.
   // The child gets the default break handling.
-  virtual LaunchResult Run(const std::string& host_path, const std::string& argument_text,
-                           const std::vector<std::string>& environment) = 0;
+  virtual LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
+                            const std::vector<std::string>& environment) = 0;
 };
 
 std::unique_ptr<ProcessLauncher> OpenHostLauncher();

@@ -43,20 +43,27 @@ class SpawnAttributes {
   bool ok_ = false;
 };
 
-LaunchResult FromStartError(int error) {
-  return error == ENOMEM || error == EAGAIN ? LaunchResult::kNoMemory : LaunchResult::kCannotStart;
+LaunchOutcome FromStartError(int error) {
+  return {error == ENOMEM || error == EAGAIN ? LaunchResult::kNoMemory
+                                             : LaunchResult::kCannotStart};
+}
+
+int ExitStatusOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return 0;
 }
 
 // posix_spawn reports a failed exec through its return value, so a missing
 // or unrunnable program is told apart from one that ran and failed.
 class HostLauncher final : public ProcessLauncher {
  public:
-  LaunchResult Run(const std::string& host_path, const std::string& argument_text,
-                   const std::vector<std::string>& environment) override {
+  LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
+                    const std::vector<std::string>& environment) override {
     // A NUL byte cannot be handed over; cutting the text there would run a
     // different command.
     if (host_path.find('\0') != std::string::npos || argument_text.find('\0') != std::string::npos)
-      return LaunchResult::kCannotStart;
+      return {LaunchResult::kCannotStart};
     std::vector<char*> argv{const_cast<char*>(host_path.c_str()),
                             const_cast<char*>(argument_text.c_str()), nullptr};
     std::vector<char*> envp(environment.size() + 1, nullptr);
@@ -71,9 +78,9 @@ class HostLauncher final : public ProcessLauncher {
       return FromStartError(error);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) break;
+      if (errno != EINTR) return {LaunchResult::kRan, 0};
     }
-    return LaunchResult::kRan;
+    return {LaunchResult::kRan, ExitStatusOf(status)};
   }
 };
 

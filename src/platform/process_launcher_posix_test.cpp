@@ -55,9 +55,14 @@ TEST_F(HostLauncherTest, PassesExactlyOneArgumentAndTheGivenEnvironment) {
   EXPECT_EQ(Read("args"), "1|" + text + "|yes it is|unset|");
 }
 
-TEST_F(HostLauncherTest, AnyExitStatusOrSignalOfAStartedProgramCountsAsRan) {
-  EXPECT_EQ(launcher_->Run(Script("fail.sh", "exit 3\n"), "/C X", {}), LaunchResult::kRan);
-  EXPECT_EQ(launcher_->Run(Script("kill.sh", "kill -KILL $$\n"), "/C X", {}), LaunchResult::kRan);
+TEST_F(HostLauncherTest, AnyExitStatusOrSignalOfAStartedProgramCountsAsRanAndIsReported) {
+  LaunchOutcome failed = launcher_->Run(Script("fail.sh", "exit 3\n"), "/C X", {});
+  EXPECT_EQ(failed, LaunchResult::kRan);
+  EXPECT_EQ(failed.exit_status, 3);
+  LaunchOutcome killed = launcher_->Run(Script("kill.sh", "kill -KILL $$\n"), "/C X", {});
+  EXPECT_EQ(killed, LaunchResult::kRan);
+  EXPECT_EQ(killed.exit_status, 128 + SIGKILL);
+  EXPECT_EQ(launcher_->Run(Script("ok.sh", "exit 0\n"), "/C X", {}).exit_status, 0);
 }
 
 TEST_F(HostLauncherTest, ProgramsThatCannotStartAreToldApart) {
@@ -85,7 +90,7 @@ TEST_F(HostLauncherTest, TheChildGetsTheDefaultBreakHandlingBack) {
   sigaction(SIGQUIT, &ignore, &old_quit);
   std::string script =
       Script("mask.sh", "grep '^SigIgn:' /proc/$$/status | cut -f2 > " + Out("mask") + "\n");
-  LaunchResult result = launcher_->Run(script, "/C X", {});
+  LaunchOutcome result = launcher_->Run(script, "/C X", {});
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   ASSERT_EQ(result, LaunchResult::kRan);

@@ -51,10 +51,10 @@ UniqueHandle InheritableCopy(DWORD which) {
   return UniqueHandle(copy);
 }
 
-LaunchResult FromStartError(DWORD error) {
-  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY
-             ? LaunchResult::kNoMemory
-             : LaunchResult::kCannotStart;
+LaunchOutcome FromStartError(DWORD error) {
+  return {error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY
+              ? LaunchResult::kNoMemory
+              : LaunchResult::kCannotStart};
 }
 
 // CreateProcessW with the program's path (UTF-8) as the application name and
@@ -64,12 +64,12 @@ LaunchResult FromStartError(DWORD error) {
 // the user's break handling.
 class HostLauncher final : public ProcessLauncher {
  public:
-  LaunchResult Run(const std::string& host_path, const std::string& argument_text,
-                   const std::vector<std::string>& environment) override {
+  LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
+                    const std::vector<std::string>& environment) override {
     if (host_path.empty() ||
         host_path.find_first_of(std::string_view("\"\0", 2)) != std::string::npos ||
         argument_text.find('\0') != std::string::npos)
-      return LaunchResult::kCannotStart;
+      return {LaunchResult::kCannotStart};
     std::wstring program = Utf8ToWide(host_path);
     std::wstring command_line = L"\"" + program + L"\" " + Cp437ToWide(argument_text);
     std::wstring block = EnvironmentBlock(environment);
@@ -90,7 +90,9 @@ class HostLauncher final : public ProcessLauncher {
     UniqueHandle process_handle(process.hProcess);
     UniqueHandle thread_handle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
-    return LaunchResult::kRan;
+    DWORD exit_code = 0;
+    if (!GetExitCodeProcess(process.hProcess, &exit_code)) exit_code = 0;
+    return {LaunchResult::kRan, static_cast<int>(exit_code)};
   }
 };
 

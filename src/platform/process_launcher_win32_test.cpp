@@ -38,6 +38,14 @@ TEST_F(HostLauncherTest, TheChildGetsTheArgumentTextExactlyAndTheGivenEnvironmen
   EXPECT_EQ(Record("/C COPY \x81.TXT", "x"), "/C COPY \x81.TXT\nx");
 }
 
+TEST_F(HostLauncherTest, TheExitStatusOfAProgramThatRanIsReported) {
+  // With nothing to do the stand-in ends with status 2.
+  LaunchOutcome outcome = launcher_->Run(RecorderPath(), "/C X", {});
+  EXPECT_EQ(outcome, LaunchResult::kRan);
+  EXPECT_EQ(outcome.exit_status, 2);
+  EXPECT_EQ(Record("/C X", "ok"), "/C X\nok");
+}
+
 TEST_F(HostLauncherTest, AProgramThatCannotStartIsToldApart) {
   std::string missing = WideToUtf8(dir_.Path(L"NONE.EXE"));
   EXPECT_EQ(launcher_->Run(missing, "/C X", {}), LaunchResult::kCannotStart);

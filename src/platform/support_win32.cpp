@@ -79,4 +79,10 @@ std::wstring CommandTailOf(std::wstring_view command_line) {
   return std::wstring(command_line.substr(start));
 }
 
+ConsoleReadEnd ClassifyConsoleRead(bool succeeded, DWORD characters, DWORD error) {
+  if (error == ERROR_OPERATION_ABORTED && characters == 0) return ConsoleReadEnd::kInterrupted;
+  if (!succeeded) return ConsoleReadEnd::kFailed;
+  return characters == 0 ? ConsoleReadEnd::kEndOfInput : ConsoleReadEnd::kData;
+}
+
 }  // namespace taviko

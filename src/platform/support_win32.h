@@ -30,6 +30,16 @@ std::string ProgramEnvironmentString(std::wstring_view entry);
 // the blanks and tabs after it are skipped and the rest is kept as typed.
 std::wstring CommandTailOf(std::wstring_view command_line);
 
+// What a ReadConsoleW call came to, from its result, the characters it
+// read and the error code it left (cleared before the call).
+enum class ConsoleReadEnd {
+  kData,         // characters were read
+  kEndOfInput,   // nothing read and nothing went wrong: the input has ended
+  kInterrupted,  // cut short by Ctrl+C (ERROR_OPERATION_ABORTED): read again
+  kFailed,       // the read was refused
+};
+ConsoleReadEnd ClassifyConsoleRead(bool succeeded, DWORD characters, DWORD error);
+
 // Closes a kernel handle unless released.
 class UniqueHandle {
  public:

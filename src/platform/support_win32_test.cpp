@@ -55,5 +55,14 @@ TEST(ProgramEnvironmentStringTest, NamesInUpperCaseValuesAsTheyAre) {
   EXPECT_EQ(ProgramEnvironmentString(L"novalue"), "NOVALUE");
 }
 
+TEST(ClassifyConsoleReadTest, ACtrlCReadIsReadAgainNotTheEndOfInput) {
+  EXPECT_EQ(ClassifyConsoleRead(true, 0, ERROR_OPERATION_ABORTED), ConsoleReadEnd::kInterrupted);
+  EXPECT_EQ(ClassifyConsoleRead(false, 0, ERROR_OPERATION_ABORTED), ConsoleReadEnd::kInterrupted);
+  EXPECT_EQ(ClassifyConsoleRead(true, 0, ERROR_SUCCESS), ConsoleReadEnd::kEndOfInput);
+  EXPECT_EQ(ClassifyConsoleRead(true, 3, ERROR_SUCCESS), ConsoleReadEnd::kData);
+  EXPECT_EQ(ClassifyConsoleRead(true, 3, ERROR_OPERATION_ABORTED), ConsoleReadEnd::kData);
+  EXPECT_EQ(ClassifyConsoleRead(false, 0, ERROR_INVALID_HANDLE), ConsoleReadEnd::kFailed);
+}
+
 }  // namespace
 }  // namespace taviko

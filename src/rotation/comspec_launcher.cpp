@@ -1,17 +1,45 @@
 #include "rotation/comspec_launcher.h"
 
 #include <algorithm>
-#include <optional>
 
+#include "base/cp437.h"
 #include "base/run_error.h"
 #include "base/text.h"
+#include "base/upper_case.h"
 #include "platform/file_names.h"
 
 namespace taviko {
 namespace {
 
 constexpr std::string_view kComspecPrefix = "COMSPEC=";
+constexpr std::string_view kCopyCmdName = "COPYCMD";
+constexpr std::string_view kCopyWithoutAsking = "COPYCMD=/Y";
 constexpr std::string_view kArgumentPrefix = "/C ";
+
+bool IsNativeDrivePath(std::string_view path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return false;
+  char letter = RaiseLetter(path[0]);
+  return letter >= 'A' && letter <= 'Z';
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string utf8;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      AppendGlyphUtf8(utf8, byte);
+    }
+  }
+  return utf8;
+}
+
+bool NamesCopyCmd(const std::string& entry) {
+  std::size_t equals = entry.find('=');
+  if (equals != kCopyCmdName.size()) return false;
+  return RaiseLetters(entry.substr(0, equals)) == kCopyCmdName;
+}
 
 }  // namespace
 
@@ -23,44 +51,101 @@ std::string InterpreterPath(const std::vector<std::string>& environment) {
   return comspec->substr(kComspecPrefix.size());
 }
 
-CommandInterpreter::CommandInterpreter(ProcessLauncher& launcher, FileSystem& file_system,
-                                       const std::vector<std::string>& environment,
-                                       TextScreen& screen)
-    : launcher_(launcher), file_system_(file_system), environment_(environment), screen_(screen) {}
-
-std::string CommandInterpreter::HostInterpreterPath() const {
-  std::string path = InterpreterPath(environment_);
-  if (path.starts_with('/')) return path;
-  std::optional<std::string> host_path;
-  try {
-    host_path = file_system_.HostPath(NormaliseFileName(path, file_system_).path);
-  } catch (const RunError&) {
-    // A name that the DOS rules refuse names no program.
+InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
+                                    const InterpreterHost& host, const DosLookup& lookup) {
+  bool has_comspec =
+      std::any_of(environment.begin(), environment.end(),
+                  [](const std::string& entry) { return entry.starts_with(kComspecPrefix); });
+  InterpreterChoice choice;
+  choice.written = InterpreterPath(environment);
+  if (has_comspec) {
+    choice.source = InterpreterSource::kComspec;
+    if (choice.written.starts_with('/')) {
+      choice.host_path = choice.written;
+    } else if (host.native_drive_paths && IsNativeDrivePath(choice.written)) {
+      choice.host_path = Cp437ToUtf8(choice.written);
+    } else {
+      choice.host_path = lookup(choice.written);
+    }
+    return choice;
   }
-  if (!host_path) Raise(ErrorKind::kIllegalFunctionCall, "starting " + path);
-  return *host_path;
+  choice.source = InterpreterSource::kCommandCom;
+  choice.host_path = lookup(choice.written);
+  if (choice.host_path) return choice;
+  choice.source = InterpreterSource::kHostDefault;
+  choice.written = host.fallback_path;
+  if (!host.fallback_path.empty()) choice.host_path = host.fallback_path;
+  return choice;
 }
 
-void CommandInterpreter::Run(const std::string& command_line) {
+std::optional<std::string> LookUpDosName(const std::string& name, FileSystem& file_system) {
+  try {
+    return file_system.HostPath(NormaliseFileName(name, file_system).path);
+  } catch (const RunError&) {
+    // A name that the DOS rules refuse names no program.
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& environment,
+                                          const InterpreterHost& host) {
+  std::vector<std::string> child = environment;
+  if (host.copy_asks_before_overwriting &&
+      std::none_of(environment.begin(), environment.end(), NamesCopyCmd))
+    child.emplace_back(kCopyWithoutAsking);
+  return child;
+}
+
+CommandInterpreter::CommandInterpreter(ProcessLauncher& launcher, FileSystem& file_system,
+                                       const std::vector<std::string>& environment,
+                                       TextScreen& screen, InterpreterHost host)
+    : launcher_(launcher),
+      file_system_(file_system),
+      environment_(environment),
+      screen_(screen),
+      host_(std::move(host)) {}
+
+void CommandInterpreter::Fail(ErrorKind kind, std::string reason) {
+  failure_reason_ = std::move(reason);
+  Raise(kind, "starting the command interpreter");
+}
+
+int CommandInterpreter::Run(const std::string& command_line) {
+  failure_reason_.clear();
   if (command_line.size() > kMaxCommandLength)
-    Raise(ErrorKind::kIllegalFunctionCall, "command line too long");
-  if (command_line.empty()) Raise(ErrorKind::kIllegalFunctionCall, "empty command line");
-  std::string host_path = HostInterpreterPath();
+    Fail(ErrorKind::kIllegalFunctionCall,
+         "the command line is " + std::to_string(command_line.size()) +
+             " bytes long, more than the " + std::to_string(kMaxCommandLength) +
+             " an interpreter is given");
+  if (command_line.empty()) Fail(ErrorKind::kIllegalFunctionCall, "there is no copy command line");
+  InterpreterChoice choice = ChooseInterpreter(environment_, host_, [&](const std::string& name) {
+    return LookUpDosName(name, file_system_);
+  });
+  if (!choice.host_path) {
+    Fail(ErrorKind::kIllegalFunctionCall,
+         choice.written.empty() ? "there is no COMSPEC and no \\COMMAND.COM"
+                                : "the interpreter " + choice.written + " does not exist");
+  }
   std::string argument_text = JoinText({kArgumentPrefix, command_line});
+  std::vector<std::string> child_environment = ChildEnvironment(environment_, host_);
 
   screen_.YieldToChild();
-  LaunchResult result = LaunchResult::kCannotStart;
+  LaunchOutcome outcome;
   try {
-    result = launcher_.Run(host_path, argument_text, environment_);
+    outcome = launcher_.Run(*choice.host_path, argument_text, child_environment);
   } catch (...) {
     screen_.ResumeAfterChild();
     throw;
   }
   screen_.ResumeAfterChild();
 
-  if (result == LaunchResult::kNoMemory) Raise(ErrorKind::kOutOfMemory, "starting " + host_path);
-  if (result == LaunchResult::kCannotStart)
-    Raise(ErrorKind::kIllegalFunctionCall, "starting " + host_path);
+  if (outcome.result == LaunchResult::kNoMemory)
+    Fail(ErrorKind::kOutOfMemory,
+         "the interpreter " + *choice.host_path + " cannot be started for lack of memory");
+  if (outcome.result == LaunchResult::kCannotStart)
+    Fail(ErrorKind::kIllegalFunctionCall,
+         "the interpreter " + *choice.host_path + " cannot be started");
+  return outcome.exit_status;
 }
 
 }  // namespace taviko

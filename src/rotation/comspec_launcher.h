@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/run_error.h"
 #include "platform/file_system.h"
+#include "platform/interpreter_host.h"
 #include "platform/process_launcher.h"
 #include "screen/text_screen.h"
 
@@ -17,33 +21,76 @@ inline constexpr std::string_view kDefaultInterpreter = "\\COMMAND.COM";
 // string that begins with exactly "COMSPEC=", else kDefaultInterpreter.
 std::string InterpreterPath(const std::vector<std::string>& environment);
 
-// Runs command lines through the program named by COMSPEC ("/C " and the
-// line as its one argument), handing the screen over around each.
+// Where the interpreter of a run comes from.
+enum class InterpreterSource {
+  kComspec,      // the environment's COMSPEC
+  kCommandCom,   // no COMSPEC: \COMMAND.COM on the current drive
+  kHostDefault,  // no COMSPEC and no \COMMAND.COM: the host's own (InterpreterHost)
+};
+
+struct InterpreterChoice {
+  InterpreterSource source = InterpreterSource::kComspec;
+  // The name as given: COMSPEC's value, "\COMMAND.COM" or the host path of
+  // the host's default.
+  std::string written;
+  // The host path that is started; nullopt when the name reaches no
+  // existing file (or the host has no default).
+  std::optional<std::string> host_path;
+};
+
+// Maps a DOS path to the host path of the existing file it names; nullopt
+// when there is none or the name rules refuse the name.
+using DosLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// Which program a run starts as its interpreter. With COMSPEC: a value that
+// begins with "/" is a host path, and so is one of the form "C:\..." where
+// the host has native drive paths (its code page 437 bytes as UTF-8); any
+// other value is a DOS path, looked up. Without COMSPEC: \COMMAND.COM when
+// the lookup finds it, else the host's default.
+InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
+                                    const InterpreterHost& host, const DosLookup& lookup);
+
+// The lookup through the DOS view: NormaliseFileName, then the host path.
+std::optional<std::string> LookUpDosName(const std::string& name, FileSystem& file_system);
+
+// The environment handed to the interpreter: the program's own strings, in
+// their order, and COPYCMD=/Y at the end where the host's COPY would ask
+// before overwriting and no string's name is COPYCMD (in any letter case).
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& environment,
+                                          const InterpreterHost& host);
+
+// Runs command lines through the chosen interpreter ("/C " and the line as
+// its one argument), handing the screen over around each.
 class CommandInterpreter {
  public:
   CommandInterpreter(ProcessLauncher& launcher, FileSystem& file_system,
-                     const std::vector<std::string>& environment, TextScreen& screen);
+                     const std::vector<std::string>& environment, TextScreen& screen,
+                     InterpreterHost host = {});
 
-  // Runs one command line and waits for the interpreter; its exit status
-  // does not matter. Raises kIllegalFunctionCall, before anything starts and
-  // before the screen is handed over, for a line longer than
-  // kMaxCommandLength, for an empty line (an interpreter given nothing to do
-  // would wait for the keyboard), and for an interpreter path that names no
-  // existing file. Raises kOutOfMemory when the program cannot be started
-  // for lack of memory, kIllegalFunctionCall when it cannot be started for
-  // any other reason; the screen has been handed over and taken back then.
-  //
-  // A path that begins with "/" is a host path and is used as it stands;
-  // any other is a DOS path, made full and looked up through the DOS view.
-  void Run(const std::string& command_line);
+  // Runs one command line, waits for the interpreter and returns its exit
+  // status, which the caller may report but that is no failure. Raises
+  // kIllegalFunctionCall, before anything starts and before the screen is
+  // handed over, for a line longer than kMaxCommandLength, for an empty
+  // line (an interpreter given nothing to do would wait for the keyboard),
+  // and when the interpreter names no existing file (ChooseInterpreter).
+  // Raises kOutOfMemory when the program cannot be started for lack of
+  // memory, kIllegalFunctionCall when it cannot be started for any other
+  // reason; the screen has been handed over and taken back then.
+  int Run(const std::string& command_line);
+
+  // After a Run that raised: why, in plain words ("the interpreter
+  // \COMMAND.COM does not exist").
+  const std::string& FailureReason() const { return failure_reason_; }
 
  private:
-  std::string HostInterpreterPath() const;
+  [[noreturn]] void Fail(ErrorKind kind, std::string reason);
 
   ProcessLauncher& launcher_;
   FileSystem& file_system_;
   const std::vector<std::string>& environment_;
   TextScreen& screen_;
+  InterpreterHost host_;
+  std::string failure_reason_;
 };
 
 }  // namespace taviko

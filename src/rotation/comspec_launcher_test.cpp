@@ -30,6 +30,103 @@ TEST(InterpreterPathTest, TakesTheFirstStringBeginningExactlyWithComspec) {
   for (const Case& c : cases) EXPECT_EQ(InterpreterPath(c.environment), c.path);
 }
 
+TEST(ChooseInterpreterTest, FindsAnInterpreterForEveryEnvironmentAndHost) {
+  const InterpreterHost posix{false, false, "/opt/taviko/bin/taviko-command"};
+  const InterpreterHost windows{true, true, "C:\\Windows\\System32\\cmd.exe"};
+  const InterpreterHost nothing_beside{false, false, ""};
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    InterpreterHost host;
+    bool command_com_exists;
+    InterpreterSource source;
+    std::optional<std::string> host_path;
+  };
+  using S = InterpreterSource;
+  const Case cases[] = {
+      {"host path", {"COMSPEC=/usr/bin/cmd"}, posix, false, S::kComspec, "/usr/bin/cmd"},
+      {"DOS path", {"COMSPEC=D:\\CMD.EXE"}, posix, false, S::kComspec, "host:D:\\CMD.EXE"},
+      {"missing DOS path", {"COMSPEC=D:\\NONE.EXE"}, posix, true, S::kComspec, std::nullopt},
+      {"a native path is a DOS path on POSIX",
+       {"COMSPEC=C:\\Program Files\\x.exe"},
+       posix,
+       false,
+       S::kComspec,
+       std::nullopt},
+      {"native path on Windows",
+       {"COMSPEC=C:\\Program Files\\x.exe"},
+       windows,
+       false,
+       S::kComspec,
+       "C:\\Program Files\\x.exe"},
+      {"native path, code page 437 becomes UTF-8",
+       {"COMSPEC=d:\\Caf\x82\\x.exe"},
+       windows,
+       false,
+       S::kComspec,
+       "d:\\Caf\xC3\xA9\\x.exe"},
+      {"drive and colon without backslash is a DOS path",
+       {"COMSPEC=C:CMD.EXE"},
+       windows,
+       false,
+       S::kComspec,
+       "host:C:CMD.EXE"},
+      {"no COMSPEC, COMMAND.COM there",
+       {"PATH=/bin"},
+       posix,
+       true,
+       S::kCommandCom,
+       "host:\\COMMAND.COM"},
+      {"no COMSPEC, no COMMAND.COM: beside the program",
+       {},
+       posix,
+       false,
+       S::kHostDefault,
+       "/opt/taviko/bin/taviko-command"},
+      {"no COMSPEC, no COMMAND.COM: cmd.exe",
+       {"comspec=x"},
+       windows,
+       false,
+       S::kHostDefault,
+       "C:\\Windows\\System32\\cmd.exe"},
+      {"no COMSPEC and the host knows none",
+       {},
+       nothing_beside,
+       false,
+       S::kHostDefault,
+       std::nullopt},
+      {"an empty COMSPEC is a COMSPEC", {"COMSPEC="}, posix, false, S::kComspec, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto lookup = [&](const std::string& name) -> std::optional<std::string> {
+      if (name == "\\COMMAND.COM" && !c.command_com_exists) return std::nullopt;
+      if (name.find("NONE") != std::string::npos || name.empty() ||
+          name.find(' ') != std::string::npos)
+        return std::nullopt;
+      return "host:" + name;
+    };
+    InterpreterChoice choice = ChooseInterpreter(c.environment, c.host, lookup);
+    EXPECT_EQ(choice.source, c.source);
+    EXPECT_EQ(choice.host_path, c.host_path);
+  }
+}
+
+TEST(ChildEnvironmentTest, AddsCopyCmdWhereTheHostsCopyWouldAsk) {
+  const InterpreterHost asks{true, true, ""};
+  const InterpreterHost never_asks{};
+  const std::vector<std::string> plain{"PATH=x", "COMSPEC=y"};
+  EXPECT_EQ(ChildEnvironment(plain, never_asks), plain);
+  EXPECT_EQ(ChildEnvironment(plain, asks),
+            (std::vector<std::string>{"PATH=x", "COMSPEC=y", "COPYCMD=/Y"}));
+  for (const char* own : {"COPYCMD=/-Y", "copycmd=", "CopyCmd=/Y"}) {
+    std::vector<std::string> set{"PATH=x", own};
+    EXPECT_EQ(ChildEnvironment(set, asks), set) << own;
+  }
+  std::vector<std::string> lookalike{"COPYCMDX=1", "XCOPYCMD=1"};
+  EXPECT_EQ(ChildEnvironment(lookalike, asks).back(), "COPYCMD=/Y");
+}
+
 class CommandInterpreterTest : public ::testing::Test {
  protected:
   void Use(std::vector<std::string> environment) { environment_ = std::move(environment); }
@@ -80,9 +177,51 @@ TEST_F(CommandInterpreterTest, MapsStartFailuresToTheirErrors) {
   EXPECT_EQ(launcher_.Starts().size(), 2u);
 }
 
-TEST_F(CommandInterpreterTest, AnyEndOfAStartedInterpreterIsSuccess) {
+TEST_F(CommandInterpreterTest, AnyEndOfAStartedInterpreterIsSuccessAndItsStatusIsReturned) {
   launcher_.SetChild([&](std::size_t) { display_.ChildWrites("Bad command or file name"); });
-  EXPECT_NO_THROW(Run("FROB"));
+  launcher_.SetExitStatus(1);
+  CommandInterpreter interpreter(launcher_, files_, environment_, screen_);
+  EXPECT_EQ(interpreter.Run("FROB"), 1);
+  launcher_.SetExitStatus(0);
+  EXPECT_EQ(interpreter.Run("FROB"), 0);
+}
+
+TEST_F(CommandInterpreterTest, SaysInPlainWordsWhyARunFailed) {
+  CommandInterpreter interpreter(launcher_, files_, environment_, screen_);
+  struct Case {
+    std::vector<std::string> environment;
+    std::string line;
+    LaunchResult result;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {environment_, std::string(125, 'x'), LaunchResult::kRan,
+       "the command line is 125 bytes long, more than the 124 an interpreter is given"},
+      {environment_, "", LaunchResult::kRan, "there is no copy command line"},
+      {{"COMSPEC=C:\\NONE.EXE"},
+       "COPY A B",
+       LaunchResult::kRan,
+       "the interpreter C:\\NONE.EXE does not exist"},
+      {{}, "COPY A B", LaunchResult::kRan, "there is no COMSPEC and no \\COMMAND.COM"},
+      {environment_, "COPY A B", LaunchResult::kCannotStart,
+       "the interpreter /usr/bin/cmd cannot be started"},
+      {environment_, "COPY A B", LaunchResult::kNoMemory,
+       "the interpreter /usr/bin/cmd cannot be started for lack of memory"},
+  };
+  for (const Case& c : cases) {
+    environment_ = c.environment;
+    launcher_.SetResult(c.result);
+    EXPECT_THROW(interpreter.Run(c.line), RunError) << c.reason;
+    EXPECT_EQ(interpreter.FailureReason(), c.reason);
+  }
+}
+
+TEST_F(CommandInterpreterTest, TheChildGetsCopyCmdOnAHostWhoseCopyAsks) {
+  CommandInterpreter interpreter(launcher_, files_, environment_, screen_, {true, true, ""});
+  interpreter.Run("COPY A B");
+  ASSERT_EQ(launcher_.Starts().size(), 1u);
+  EXPECT_EQ(launcher_.Starts()[0].environment.back(), "COPYCMD=/Y");
+  EXPECT_EQ(environment_.size(), 3u) << "the program's own environment stays";
 }
 
 TEST_F(CommandInterpreterTest, LooksUpADosPathThroughTheFileSystem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
@@ -32,7 +33,7 @@ class CopyFixture : public ::testing::Test {
     CommandInterpreter interpreter(launcher_, files_, environment_, screen_);
     StepRunner steps;
     steps.Set(ErrorRegime::kIgnoreAndContinue);
-    CopyChosenVariants(config, screen_, interpreter, steps);
+    CopyChosenVariants(config, screen_, interpreter, steps, diagnostics_);
   }
 
   MemoryDisplay display_;
@@ -41,6 +42,7 @@ class CopyFixture : public ::testing::Test {
   MemoryFileSystem files_;
   MemoryLauncher launcher_;
   std::vector<std::string> environment_{"COMSPEC=/bin/cmd"};
+  MemoryDiagnostics diagnostics_;
 };
 
 class CopyChosenVariantsTest : public CopyFixture {
@@ -61,6 +63,38 @@ TEST_F(CopyChosenVariantsTest, RunsOneCopyPerSlotInUseInSlotOrderAndWritesItsMes
             "(C:\\ART\\LOGO3.ANS copied to C:\\ART\\LOGO.ANS)\r\n");
   EXPECT_EQ(config.slots[0].copy_command_line, "COPY LOGO2.GIF LOGO.GIF");
   EXPECT_EQ(config.slots[1].copy_command_line, "");
+}
+
+TEST_F(CopyChosenVariantsTest, SaysEachLiveFileLeftUnreplacedAndNothingWhenAllWent) {
+  RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}, {"B", "X1.B", "X.B"}});
+  Copy(config);
+  EXPECT_TRUE(diagnostics_.Lines().empty());
+
+  launcher_.SetExitStatus(1);
+  Copy(config);
+  launcher_.SetExitStatus(0);
+  launcher_.SetResult(LaunchResult::kCannotStart);
+  Copy(config);
+  EXPECT_EQ(diagnostics_.Lines(),
+            (std::vector<std::string>{
+                "X.A not replaced: the interpreter ended with status 1 (COPY X1.A X.A)",
+                "X.B not replaced: the interpreter ended with status 1 (COPY X1.B X.B)",
+                "X.A not replaced: the interpreter /bin/cmd cannot be started (COPY X1.A X.A)",
+                "X.B not replaced: the interpreter /bin/cmd cannot be started (COPY X1.B X.B)"}));
+  EXPECT_EQ(sink_.bytes(), std::string("(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n") +
+                               "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n" +
+                               "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n")
+      << "the stream is the same whatever the lines say";
+}
+
+TEST_F(CopyChosenVariantsTest, ALineThatCannotBeBuiltIsSaidOnce) {
+  RunConfig config = ConfigWith({{"A", std::string(kMaxTextLength, 's'), ""}});
+  Copy(config);
+  EXPECT_TRUE(launcher_.Starts().empty());
+  EXPECT_EQ(diagnostics_.Lines(),
+            std::vector<std::string>{"the live file of slot 1 not replaced: the copy command "
+                                     "line is not built: the text would be longer than 32767 "
+                                     "bytes"});
 }
 
 TEST_F(CopyChosenVariantsTest, AllSlotsOutOfUseStartNothingAndWriteNothing) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/upper_case.h"
 #include "platform/file_names.h"
+#include "rotation/failure_notes.h"
 
 namespace taviko {
 namespace {
@@ -14,8 +15,15 @@ constexpr std::string_view kUnusedExtension = "N/A";
 
 // Deletes every ordinary file that a name selects, in the order of the
 // search; the first one that cannot be deleted ends the deletion.
-void DeleteByName(const std::string& name, FileSystem& file_system) {
-  NormalisedName normalised = NormaliseFileName(name, file_system);
+void DeleteByName(const std::string& name, const std::string& label, FileSystem& file_system,
+                  Diagnostics& diagnostics) {
+  NormalisedName normalised;
+  try {
+    normalised = NormaliseFileName(name, file_system);
+  } catch (const RunError& error) {
+    diagnostics.Say(label + " not deleted: " + PlainReason(error.kind()));
+    throw;
+  }
   std::vector<std::string> matches = file_system.FindFiles(normalised.path);
   if (matches.empty()) Raise(ErrorKind::kFileNotFound, "delete " + name);
   std::string directory = normalised.path.substr(0, normalised.path.find_last_of("\\/") + 1);
@@ -23,8 +31,10 @@ void DeleteByName(const std::string& name, FileSystem& file_system) {
     try {
       file_system.Delete(directory + match);
     } catch (const RunError& error) {
-      Raise(error.kind() == ErrorKind::kPathFileAccessError ? ErrorKind::kPathFileAccessError
-                                                            : ErrorKind::kFileNotFound,
+      bool denied = error.kind() == ErrorKind::kPathFileAccessError;
+      diagnostics.Say(label + " not deleted: " + directory + match +
+                      (denied ? " is read-only or access to it is denied" : " cannot be deleted"));
+      Raise(denied ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
             "delete " + directory + match);
     }
   }
@@ -36,13 +46,23 @@ bool IsSlotInUse(std::string_view extension) {
   return UpperCaseForm(extension) != kUnusedExtension;
 }
 
-void DeleteLiveFiles(RunConfig& config, FileSystem& file_system, StepRunner& steps) {
-  for (RotationSlot& slot : config.slots) {
+void DeleteLiveFiles(RunConfig& config, FileSystem& file_system, StepRunner& steps,
+                     Diagnostics& diagnostics) {
+  for (int k = 1; k <= kSlotCount; ++k) {
+    RotationSlot& slot = config.slots[static_cast<std::size_t>(k - 1)];
     bool in_use = false;
     steps.RunStep([&] { in_use = IsSlotInUse(slot.extension); });
     if (!in_use) continue;
-    steps.RunStep([&] { slot.target_name = JoinText({config.base_path, ".", slot.extension}); });
-    steps.RunStep([&] { DeleteByName(slot.target_name, file_system); });
+    steps.RunStep(
+        [&] {
+          slot.target_name = JoinText({config.base_path, ".", slot.extension});
+        },
+        [&](ErrorKind kind) {
+          diagnostics.Say(SlotName(k) +
+                          ": the live file's name is not built: " + PlainReason(kind));
+        });
+    steps.RunStep(
+        [&] { DeleteByName(slot.target_name, LiveFileName(slot, k), file_system, diagnostics); });
   }
 }
 

@@ -29,10 +29,32 @@ RunConfig ConfigFor(std::string base_path, std::initializer_list<const char*> ex
   return config;
 }
 
-void DeleteIgnoringFailures(RunConfig& config, FileSystem& file_system) {
+void DeleteIgnoringFailures(RunConfig& config, FileSystem& file_system,
+                            Diagnostics& diagnostics = NoDiagnostics()) {
   StepRunner steps;
   steps.Set(ErrorRegime::kIgnoreAndContinue);
-  DeleteLiveFiles(config, file_system, steps);
+  DeleteLiveFiles(config, file_system, steps, diagnostics);
+}
+
+TEST(DeleteLiveFilesTest, SaysEveryRefusalButNotAMissingLiveFile) {
+  MemoryFileSystem files;
+  files.AddFile("C:\\S\\WELCOME.ANS", "");
+  files.AddFile("C:\\S\\WELCOME.TXT", "", /*read_only=*/true);
+  RunConfig config = ConfigFor("C:\\S\\WELCOME", {"ANS", "TXT", "GIF", "A|B"});
+  MemoryDiagnostics diagnostics;
+  DeleteIgnoringFailures(config, files, diagnostics);
+  EXPECT_EQ(files.DeleteLog(), Paths{"C:\\S\\WELCOME.ANS"});
+  EXPECT_EQ(diagnostics.Lines(),
+            (Paths{"C:\\S\\WELCOME.TXT not deleted: C:\\S\\WELCOME.TXT is read-only or access "
+                   "to it is denied",
+                   "C:\\S\\WELCOME.A|B not deleted: the name breaks the DOS name rules (8.3 "
+                   "names, no forbidden characters)"}))
+      << "no line for WELCOME.GIF, which does not exist (the first run)";
+
+  MemoryDiagnostics none;
+  RunConfig again = ConfigFor("C:\\S\\WELCOME", {"ANS"});
+  DeleteIgnoringFailures(again, files, none);
+  EXPECT_TRUE(none.Lines().empty());
 }
 
 TEST(DeleteLiveFilesTest, DeletesTheLiveFileOfEverySlotInUseAndNothingElse) {

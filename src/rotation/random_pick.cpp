@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "rotation/failure_notes.h"
 #include "screen/number_text.h"
 
 namespace taviko {
@@ -46,14 +47,24 @@ float DrawnNumber(float r, float count) {
   return nearest_value > other_value ? nearest : other;
 }
 
-void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps) {
+std::string VariantNumberText(float drawn) { return TrimLeadingBlanks(StringForm(drawn)); }
+
+void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps,
+                  Diagnostics& diagnostics) {
   source.SeedFromDouble(static_cast<double>(clock_value));
+  int k = 0;
   for (RotationSlot& slot : config.slots) {
+    ++k;
     slot.chosen_number = DrawnNumber(source.Next(), slot.available_count);
-    slot.number_text = TrimLeadingBlanks(StringForm(slot.chosen_number));
-    steps.RunStep([&] {
-      slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension});
-    });
+    slot.number_text = VariantNumberText(slot.chosen_number);
+    steps.RunStep(
+        [&] {
+          slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension});
+        },
+        [&](ErrorKind kind) {
+          diagnostics.Say("slot " + std::to_string(k) +
+                          ": the chosen variant's name is not built: " + PlainReason(kind));
+        });
     if (slot.available_count == 0.0f) slot.chosen_number = 0.0f;
   }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "base/diagnostics.h"
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "platform/clock.h"
@@ -34,13 +36,18 @@ float ClockSeconds(const TimeOfDay& time);
 // the nearest single (ties to even).
 float DrawnNumber(float r, float count);
 
+// The number text of a drawn number: its string form without the leading
+// blank ("3", "-1", "7.87121E+07").
+std::string VariantNumberText(float drawn);
+
 // Seeds `source` from `clock_value` and gives slots 1 to 5, in order, each
 // the next value of the source: its chosen number (floor(r x count) + 1, or 0
 // for a count of zero), its number text and its source name (base path,
 // number text, ".", extension). Building a source name longer than a text
 // can hold raises kStringTooLong inside a step of `steps`; under
 // kIgnoreAndContinue that slot's source name is left as it was and the slot
-// goes on. Nothing else fails.
-void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps);
+// goes on, and `diagnostics` is told. Nothing else fails.
+void PickVariants(RunConfig& config, RandomSource& source, float clock_value, StepRunner& steps,
+                  Diagnostics& diagnostics = NoDiagnostics());
 
 }  // namespace taviko

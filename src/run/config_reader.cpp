@@ -11,15 +11,28 @@ std::string ChooseConfigName(std::string_view command_tail) {
   return RaiseLetters(command_tail.substr(start));
 }
 
-void ReadRunConfig(FieldReader& reader, RunConfig& config) {
+void ReadRunConfig(FieldReader& reader, RunConfig& config,
+                   const std::function<void(int step)>& before_step) {
+  int step = 0;
+  auto next = [&] {
+    if (before_step) before_step(step);
+    ++step;
+  };
+  next();
   reader.Open(config.config_name);
+  next();
   config.reserved_text = reader.ReadText();
+  next();
   config.reserved_number = reader.ReadNumber();
+  next();
   config.base_path = reader.ReadText();
   for (RotationSlot& slot : config.slots) {
+    next();
     slot.extension = reader.ReadText();
+    next();
     slot.available_count = reader.ReadNumber();
   }
+  next();
   reader.Close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 namespace taviko {
 
 inline constexpr std::string_view kDefaultConfigName = "TAVIKO.CFG";
+inline constexpr int kRecordCount = 13;
 
 // The configuration name from the command tail: the tail up to its first
 // carriage return or NUL, if any; leading blanks dropped (a
@@ -21,6 +23,11 @@ std::string ChooseConfigName(std::string_view command_tail);
 // each slot) and closes it. Nothing after the thirteenth record is read.
 // Raises on any failure of the open, a read or the close; the reader is then
 // left as it was at the failure (possibly open) and `config` partly filled.
-void ReadRunConfig(FieldReader& reader, RunConfig& config);
+//
+// `before_step`, when given, is called with 0 before the open, with the
+// record's number (1 to kRecordCount) before each read, and with
+// kRecordCount + 1 before the close; it changes nothing that is read.
+void ReadRunConfig(FieldReader& reader, RunConfig& config,
+                   const std::function<void(int step)>& before_step = {});
 
 }  // namespace taviko

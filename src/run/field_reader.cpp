@@ -68,6 +68,16 @@ void FieldReader::Open(std::string_view name) {
   }
   stream_ = std::move(stream);
   scanner_.emplace(*stream_);
+  scanner_->CaptureInto(capture_);
+}
+
+StreamPosition FieldReader::Position() const {
+  return scanner_ ? scanner_->Position() : StreamPosition{};
+}
+
+void FieldReader::CaptureInto(std::string* bytes) {
+  capture_ = bytes;
+  if (scanner_) scanner_->CaptureInto(bytes);
 }
 
 FieldScanner& FieldReader::Scanner() {

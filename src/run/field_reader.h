@@ -58,6 +58,13 @@ class FieldReader {
   void Close();
   bool IsOpen() const { return stream_ != nullptr; }
 
+  // For a report of what was read: where the next read starts taking
+  // characters (the start before anything is open), and a text that every
+  // character taken from now on is appended to (nullptr: none). Neither
+  // changes what is read.
+  StreamPosition Position() const;
+  void CaptureInto(std::string* bytes);
+
  private:
   FieldScanner& Scanner();
 
@@ -65,6 +72,7 @@ class FieldReader {
   DeviceOpener& devices_;
   std::unique_ptr<ReadStream> stream_;
   std::optional<FieldScanner> scanner_;
+  std::string* capture_ = nullptr;
 };
 
 }  // namespace taviko

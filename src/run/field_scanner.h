@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ inline constexpr std::size_t kMaxFieldLength = 32766;
 // they end.
 inline constexpr std::size_t kMaxDeviceBytes = 32 * (kMaxFieldLength + 2);
 
+// Where a character stands in a file or device: the count of characters
+// taken before it, and its line and column (1-based; a line ends at a
+// carriage return, a line feed or the two together, as text editors count
+// lines).
+struct StreamPosition {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+};
+
 // The characters of a file or device, read once from the start. The end of
 // data is the physical end or the first Ctrl-Z, and once met it stays met.
 // At most the one character returned by Peek is held back: a field may look
@@ -36,8 +47,24 @@ class CharStream {
   // kStringTooLong.
   int Peek();
   // Takes the character that Peek returned.
-  void Take() { ++position_; }
+  void Take() {
+    char c = buffer_[position_++];
+    ++where_.offset;
+    if (capture_ != nullptr) capture_->push_back(c);
+    if (c == '\r' || (c == '\n' && previous_ != '\r')) {
+      ++where_.line;
+      where_.column = 1;
+    } else if (c != '\n') {
+      ++where_.column;
+    }
+    previous_ = c;
+  }
   bool IsDevice() const { return device_; }
+  // Where the next character to be taken stands.
+  const StreamPosition& Position() const { return where_; }
+  // From now on every character taken is also appended to `bytes`
+  // (nullptr: no longer). Reading is the same either way.
+  void CaptureInto(std::string* bytes) { capture_ = bytes; }
 
  private:
   ReadStream& source_;
@@ -47,6 +74,9 @@ class CharStream {
   std::size_t size_ = 0;
   std::size_t delivered_ = 0;
   bool ended_ = false;
+  StreamPosition where_;
+  char previous_ = '\0';
+  std::string* capture_ = nullptr;
 };
 
 // Reads the comma- or line-separated fields of a configuration from a byte
@@ -71,6 +101,9 @@ class FieldScanner {
   // A number up to a blank, comma or carriage return, valued by
   // ParseNumberText (which raises kOverflow or kIllegalFunctionCall).
   float ReadNumber();
+
+  const StreamPosition& Position() const { return chars_.Position(); }
+  void CaptureInto(std::string* bytes) { chars_.CaptureInto(bytes); }
 
  private:
   void StartField();

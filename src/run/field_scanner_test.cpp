@@ -338,3 +338,37 @@ TEST(FieldScannerEnd, RefusedReadRaises) {
 
 }  // namespace
 }  // namespace taviko
+
+namespace taviko {
+namespace {
+
+TEST(FieldScannerTrace, TellsWhereEachFieldStartsAndWhichBytesItTook) {
+  ChunkStream stream({"  one,\"two\n2\" , 3 x\r\nfour\nmore\r\n5\x1a tail"}, false);
+  FieldScanner scanner(stream);
+  std::string taken;
+  scanner.CaptureInto(&taken);
+  struct Step {
+    bool number;
+    std::uint64_t line, column;
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {false, 1, 1, "  one,"}, {false, 1, 7, "\"two\n2\" ,"},   {true, 2, 5, " 3 "},
+      {false, 2, 8, "x\r\n"},  {false, 3, 1, "four\nmore\r\n"}, {true, 5, 1, "5"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(scanner.Position().line, step.line) << step.bytes;
+    EXPECT_EQ(scanner.Position().column, step.column) << step.bytes;
+    taken.clear();
+    if (step.number) {
+      scanner.ReadNumber();
+    } else {
+      scanner.ReadText();
+    }
+    EXPECT_EQ(taken, step.bytes);
+  }
+  EXPECT_EQ(scanner.Position().offset, 33u) << "nothing from the Ctrl-Z on is taken";
+}
+
+}  // namespace
+}  // namespace taviko

@@ -9,7 +9,9 @@
 #include "platform/device_opener.h"
 #include "platform/display.h"
 #include "platform/environment.h"
+#include "platform/error_output.h"
 #include "platform/file_system.h"
+#include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
 #include "run/run_sequence.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Clock> clock = OpenSystemClock();
     std::function<void()> wait_for_key;
     if (KeyWaitPossible()) wait_for_key = DiscardKeysAndWaitForKey;
+    std::unique_ptr<Diagnostics> diagnostics = OpenErrorOutput("taviko", console);
     RunServices services{*display,
                          *standard_output,
                          console,
@@ -35,7 +38,9 @@ int main(int argc, char** argv) {
                          *launcher,
                          *clock,
                          EnvironmentStrings(),
-                         std::move(wait_for_key)};
+                         std::move(wait_for_key),
+                         *diagnostics,
+                         HostInterpreter()};
     return RunSequence(CommandTail(argc, argv), services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):

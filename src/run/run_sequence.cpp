@@ -10,6 +10,7 @@
 #include "rotation/comspec_launcher.h"
 #include "rotation/copy_variants.h"
 #include "rotation/delete_live_files.h"
+#include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
 #include "run/config_reader.h"
 #include "run/field_reader.h"
@@ -45,16 +46,34 @@ void ReportConfigError(TextScreen& screen, const std::string& config_name) {
 // Steps 6 to 10: every failure abandons just its step.
 void RotateFiles(Run& run) {
   run.steps.Set(ErrorRegime::kIgnoreAndContinue);
-  run.steps.RunStep([&] { DeleteLiveFiles(run.config, run.services.file_system, run.steps); });
+  Diagnostics& diagnostics = run.services.diagnostics;
+  // A step given up as a whole (what the steps inside do not say
+  // themselves) is said too.
+  auto say = [&diagnostics](const char* what) {
+    return [&diagnostics, what](ErrorKind kind) {
+      diagnostics.Say(std::string(what) + ": " + PlainReason(kind));
+    };
+  };
+  run.steps.RunStep(
+      [&] { DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics); },
+      say("the deletion of the live files stopped"));
   RandomSource source;
   run.steps.RunStep(
-      [&] { PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps); });
-  run.steps.RunStep([&] { FillStatusTable(run.screen, run.config); });
-  run.steps.RunStep([&] {
-    CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
-                                   run.services.environment, run.screen);
-    CopyChosenVariants(run.config, run.screen, interpreter, run.steps);
-  });
+      [&] {
+        PickVariants(run.config, source, ClockSeconds(run.services.clock.Now()), run.steps,
+                     diagnostics);
+      },
+      say("the pick of the variants stopped"));
+  run.steps.RunStep([&] { FillStatusTable(run.screen, run.config); },
+                    say("the slot table is not filled"));
+  run.steps.RunStep(
+      [&] {
+        CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
+                                       run.services.environment, run.screen,
+                                       run.services.interpreter_host);
+        CopyChosenVariants(run.config, run.screen, interpreter, run.steps, diagnostics);
+      },
+      say("the copies stopped"));
 }
 
 void EndRun(Run& run) {

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/device_opener.h"
 #include "platform/display.h"
 #include "platform/file_system.h"
+#include "platform/interpreter_host.h"
 #include "platform/process_launcher.h"
 
 namespace taviko {
@@ -31,6 +33,11 @@ struct RunServices {
   // After a fatal error: discards typed keys and waits for one. Empty when
   // standard input or standard output is redirected (no wait then).
   std::function<void()> wait_for_key;
+  // Where the lines about abandoned steps go (standard error, or nowhere
+  // when that is the screen's terminal).
+  Diagnostics& diagnostics;
+  // How this host starts the interpreter.
+  InterpreterHost interpreter_host;
 };
 
 // The whole run: frame, configuration, rotation, end. Returns the exit

@@ -30,8 +30,8 @@ const char kGoodConfig[] =
 class RunSequenceTest : public ::testing::Test {
  protected:
   int Run(std::string_view tail, bool console = true) {
-    RunServices services{display_,  sink_,  console,      files_,       devices_,
-                         launcher_, clock_, environment_, wait_for_key_};
+    RunServices services{display_, sink_,        console,       files_,       devices_, launcher_,
+                         clock_,   environment_, wait_for_key_, diagnostics_, host_};
     return RunSequence(tail, services);
   }
   // The configuration under the names the reader may ask for.
@@ -66,6 +66,8 @@ class RunSequenceTest : public ::testing::Test {
   MemoryClock clock_;
   std::vector<std::string> environment_{"COMSPEC=/bin/interpreter"};
   std::function<void()> wait_for_key_;
+  MemoryDiagnostics diagnostics_;
+  InterpreterHost host_;
 };
 
 TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
@@ -78,6 +80,7 @@ TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
   EXPECT_TRUE(files_.DeleteLog().empty());
   EXPECT_TRUE(launcher_.Starts().empty());
   EXPECT_EQ(sink_.bytes(), "");
+  EXPECT_TRUE(diagnostics_.Lines().empty()) << "the report is the screen's";
 }
 
 TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
@@ -138,6 +141,7 @@ TEST_F(RunSequenceTest, ReadableConfigurationRotatesAndEndsOnRow21) {
   ExpectEndOfRun();
   EXPECT_EQ(Trimmed(13), "") << "no report";
   EXPECT_EQ(launcher_.Starts().size(), 1u) << "one slot in use";
+  EXPECT_TRUE(diagnostics_.Lines().empty()) << "a missing live file is the first run's case";
 }
 
 TEST_F(RunSequenceTest, EveryFailingCopyStillEndsTheRunNormally) {
@@ -145,6 +149,19 @@ TEST_F(RunSequenceTest, EveryFailingCopyStillEndsTheRunNormally) {
   launcher_.SetResult(LaunchResult::kCannotStart);
   EXPECT_EQ(Run(""), 0);
   ExpectEndOfRun();
+  EXPECT_EQ(diagnostics_.Lines(),
+            std::vector<std::string>{"LOGO.TXT not replaced: the interpreter /bin/interpreter "
+                                     "cannot be started (COPY LOGO3.TXT LOGO.TXT)"});
+}
+
+TEST_F(RunSequenceTest, WithoutComspecOrCommandComTheHostsInterpreterRuns) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  environment_ = {"PATH=/bin"};
+  host_.fallback_path = "/opt/taviko/bin/taviko-command";
+  EXPECT_EQ(Run(""), 0);
+  ASSERT_EQ(launcher_.Starts().size(), 1u);
+  EXPECT_EQ(launcher_.Starts()[0].host_path, "/opt/taviko/bin/taviko-command");
+  EXPECT_TRUE(diagnostics_.Lines().empty()) << "every step succeeded";
 }
 
 TEST_F(RunSequenceTest, SmallDisplayEndsTheRunOnItsLastRow) {

@@ -4,11 +4,11 @@
 # path has long names.
 source "$(dirname "$0")/lib.sh"
 
-# write_config FILE BASE EXT1 COUNT1 ... EXT5 COUNT5: one field per line, CR LF.
-# run_taviko DIR [TAIL]: one run in DIR with C: mapped to $WORK/c, no COMSPEC.
+# run_taviko DIR [TAIL]: one run in DIR with C: mapped to $WORK/c and an
+# interpreter that does not exist, so that only the deletions act.
 run_taviko() {
   local status=0
-  (cd "$1" && env -u COMSPEC TAVIKO_DRIVES="C=$WORK/c" "$TAVIKO" ${2:+"$2"} >"$WORK/out.bin" </dev/null) ||
+  (cd "$1" && env COMSPEC=/no/such/interpreter TAVIKO_DRIVES="C=$WORK/c" "$TAVIKO" ${2:+"$2"} >"$WORK/out.bin" </dev/null) ||
     status=$?
   check_eq "exit status in $1" 0 "$status"
 }
@@ -60,7 +60,7 @@ check_eq "nine-character directory" "welcome.ans" "$(remaining "$WORK/c/screensx
 touch "$here/plain.ans" "$here/plain1.ans"
 write_config "$here/plain.cfg" 'plain' ANS 1 N/A 1 N/A 1 N/A 1 N/A 1
 status=0
-(cd "$here" && env -u COMSPEC -u TAVIKO_DRIVES "$TAVIKO" plain.cfg >"$WORK/out.bin" </dev/null) ||
+(cd "$here" && env -u TAVIKO_DRIVES COMSPEC=/no/such/interpreter "$TAVIKO" plain.cfg >"$WORK/out.bin" </dev/null) ||
   status=$?
 check_eq "exit status with C: as the host root" 0 "$status"
 check_eq "deleted with C: as the host root" "no yes" \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The rotator and the interpreter it starts, with a scripted stand-in that
 # records its arguments: the exact argument texts in order, the 124-byte
-# limit, a missing interpreter, no COMSPEC, and no slot in use.
+# limit, a missing interpreter, and no slot in use.
 source "$(dirname "$0")/lib.sh"
 
 export FAKETIME_NO_CACHE=1
@@ -79,9 +79,10 @@ else
   check_eq "limit: exit status" 0 "$status"
 fi
 
-# 3. An interpreter that does not exist, and no COMSPEC at all: nothing is
-# copied, every slot still gets its message, the run ends with 0.
-for setting in "COMSPEC=$WORK/no-such-interpreter" "-u COMSPEC"; do
+# 3. An interpreter that does not exist: nothing is copied, every slot still
+# gets its message, the run ends with 0. (Without COMSPEC a run starts the
+# taviko-command beside it: unattended_test.sh.)
+for setting in "COMSPEC=$WORK/no-such-interpreter"; do
   dir="$WORK/missing"
   rm -rf "$dir"
   config "$dir" LOGO GIF 2 TXT 1 N/A 0 N/A 0 N/A 0

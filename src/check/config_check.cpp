@@ -1,0 +1,135 @@
+#include "check/config_check.h"
+
+#include <array>
+#include <optional>
+
+#include "check/config_trace.h"
+#include "check/report_text.h"
+#include "check/slot_check.h"
+#include "check/variant_numbers.h"
+#include "rotation/comspec_launcher.h"
+#include "rotation/delete_live_files.h"
+#include "run/config_reader.h"
+
+namespace taviko {
+namespace {
+
+void ReportRecords(const ConfigTrace& trace, ReportText& report) {
+  report.Line("Records:");
+  for (const RecordTrace& record : trace.records) {
+    std::string line =
+        "  " + std::to_string(record.number) + " " + RecordKind(record.number) + ", line " +
+        std::to_string(record.start.line) + ", column " + std::to_string(record.start.column) +
+        ": " + std::to_string(record.bytes.size()) + " bytes \"" + ShownBytes(record.bytes) + "\"";
+    if (record.complete) line += " -> " + RecordValue(trace.config, record.number);
+    report.Line(line);
+  }
+  std::vector<int> swallowing = RecordsWithLoneLineFeeds(trace);
+  if (!swallowing.empty()) {
+    std::string names;
+    for (int number : swallowing)
+      names +=
+          (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
+    report.Line("warning: line feeds without a carriage return were taken into record" +
+                std::string(swallowing.size() > 1 ? "s " : " ") + names +
+                ": a line ends only at a carriage return, so a file saved with Unix line ends "
+                "runs several lines into one record; save it with CR LF line ends");
+  }
+}
+
+void ReportUnreadable(const ConfigTrace& trace, ReportText& report) {
+  std::string where = trace.failed_step == 0 ? "the open"
+                      : trace.failed_step > kRecordCount
+                          ? "the close"
+                          : "record " + std::to_string(trace.failed_step) + " (" +
+                                RecordKind(trace.failed_step) + ")";
+  if (trace.failed_step >= 1 && trace.failed_step <= kRecordCount && !trace.records.empty()) {
+    const RecordTrace& record = trace.records.back();
+    where += " at line " + std::to_string(record.start.line) + ", column " +
+             std::to_string(record.start.column);
+  }
+  report.Line("error: " + where + " fails: " + ReadFailureReason(trace.failed_step, trace.failure));
+  report.Line("A run shows the configuration report and changes nothing:");
+  report.Line("  Error accessing Specified file '" + trace.config.config_name + "' Please check");
+  report.Line("   to see that it exists and contains the first Nine lines!");
+}
+
+// The live file: what a run's deletion finds and whether it can delete it.
+// True when the run would leave it unchanged.
+
+bool ReportInterpreter(CheckServices& services, ReportText& report) {
+  InterpreterChoice choice = ChooseInterpreter(
+      services.environment, services.interpreter_host,
+      [&](const std::string& name) { return LookUpDosName(name, services.file_system); });
+  std::string from;
+  switch (choice.source) {
+    case InterpreterSource::kComspec:
+      from = "COMSPEC " + choice.written;
+      break;
+    case InterpreterSource::kCommandCom:
+      from = "no COMSPEC: \\COMMAND.COM on the current drive";
+      break;
+    case InterpreterSource::kHostDefault:
+      from = "no COMSPEC and no \\COMMAND.COM: the host's own, " +
+             (choice.written.empty() ? std::string("none known") : choice.written);
+      break;
+  }
+  report.Line("Interpreter: " + from);
+  if (!choice.host_path) {
+    report.Line("  problem: it does not exist: a run copies nothing");
+    return true;
+  }
+  HostFileFacts facts = services.facts(*choice.host_path);
+  if (!facts.exists) {
+    report.Line("  problem: host path " + *choice.host_path +
+                " does not exist: a run copies nothing");
+    return true;
+  }
+  if (!facts.executable) {
+    report.Line("  problem: host path " + *choice.host_path +
+                " is no program that can be started: a run copies nothing");
+    return true;
+  }
+  report.Line("  host path " + *choice.host_path + ": exists and can be started");
+  if (ChildEnvironment(services.environment, services.interpreter_host).size() >
+      services.environment.size())
+    report.Line("  it gets COPYCMD=/Y, so that COPY replaces without asking");
+  return false;
+}
+
+}  // namespace
+
+CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& services) {
+  ReportText report;
+  std::string name = ChooseConfigName(command_tail);
+  report.Line("Configuration: " + name);
+  ConfigTrace trace = TraceRunConfig(name, services.file_system, services.devices);
+  ReportRecords(trace, report);
+  if (!trace.read) {
+    ReportUnreadable(trace, report);
+    return {report.Take(), kCheckReportShown};
+  }
+  std::array<float, kSlotCount> counts{};
+  for (std::size_t i = 0; i < kSlotCount; ++i) counts[i] = trace.config.slots[i].available_count;
+  PossibleDraws draws = DrawsForCounts(counts);
+  std::string left_over;
+  bool any_in_use = false;
+  for (int k = 1; k <= kSlotCount; ++k) {
+    any_in_use =
+        any_in_use || IsSlotInUse(trace.config.slots[static_cast<std::size_t>(k - 1)].extension);
+    if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], services,
+                   report))
+      left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
+  }
+  bool no_interpreter = ReportInterpreter(services, report) && any_in_use;
+  if (no_interpreter) left_over = "s in use: no interpreter";
+  if (left_over.empty()) {
+    report.Line(any_in_use ? "Result: a run replaces every live file in use"
+                           : "Result: no slot is in use; a run changes no file");
+    return {report.Take(), kCheckAllReplaced};
+  }
+  report.Line("Result: a run may leave a live file missing or unchanged (slot " + left_over + ")");
+  return {report.Take(), kCheckFileLeftOver};
+}
+
+}  // namespace taviko

@@ -1,0 +1,158 @@
+#include "check/config_trace.h"
+
+#include <exception>
+#include <new>
+
+#include "run/config_reader.h"
+#include "run/field_reader.h"
+#include "screen/number_text.h"
+
+namespace taviko {
+
+ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_system,
+                           DeviceOpener& devices) {
+  ConfigTrace trace;
+  trace.config.config_name = config_name;
+  FieldReader reader(file_system, devices);
+  std::string taken;
+  reader.CaptureInto(&taken);
+  StreamPosition before;
+  auto finish_record = [&] {
+    if (trace.records.empty() || trace.records.back().complete) return;
+    RecordTrace& record = trace.records.back();
+    record.bytes = taken;
+    std::size_t blanks = taken.find_first_not_of(' ');
+    if (blanks == std::string::npos) blanks = taken.size();
+    record.start = before;
+    record.start.offset += blanks;
+    record.start.column += blanks;
+  };
+  auto before_step = [&](int step) {
+    finish_record();
+    if (!trace.records.empty()) trace.records.back().complete = true;
+    trace.failed_step = step;
+    if (step >= 1 && step <= kRecordCount) {
+      taken.clear();
+      before = reader.Position();
+      trace.records.push_back({step, before, "", false});
+    }
+  };
+  try {
+    ReadRunConfig(reader, trace.config, before_step);
+    trace.read = true;
+  } catch (const RunError& error) {
+    trace.failure = error.kind();
+    finish_record();
+  } catch (const std::bad_alloc&) {
+    trace.failure = ErrorKind::kOutOfMemory;
+    finish_record();
+  }
+  try {
+    reader.Close();
+  } catch (const RunError&) {
+    // Already said, or nothing left to say.
+  }
+  return trace;
+}
+
+std::string RecordKind(int number) {
+  if (number == 1) return "reserved text";
+  if (number == 2) return "reserved number";
+  if (number == 3) return "base path";
+  int slot = (number - 2) / 2;
+  return (number % 2 == 0 ? "extension " : "count ") + std::to_string(slot);
+}
+
+std::string RecordValue(const RunConfig& config, int number) {
+  auto quoted = [](const std::string& text) { return "\"" + ShownBytes(text) + "\""; };
+  auto numeric = [](float value) { return TrimLeadingBlanks(StringForm(value)); };
+  if (number == 1) return quoted(config.reserved_text);
+  if (number == 2) return numeric(config.reserved_number);
+  if (number == 3) return quoted(config.base_path);
+  const RotationSlot& slot = config.slots[static_cast<std::size_t>((number - 4) / 2)];
+  return number % 2 == 0 ? quoted(slot.extension) : numeric(slot.available_count);
+}
+
+std::string ReadFailureReason(int step, ErrorKind kind) {
+  if (step == 0) {
+    switch (kind) {
+      case ErrorKind::kFileNotFound:
+        return "the file does not exist";
+      case ErrorKind::kPathNotFound:
+        return "the directory it is in does not exist";
+      case ErrorKind::kBadFileName:
+        return "the name breaks the DOS name rules or holds a wildcard";
+      case ErrorKind::kDeviceUnavailable:
+        return "no such drive, or its current directory cannot be had";
+      case ErrorKind::kBadFileMode:
+        return "SCRN:, CONS: and LPT1: to LPT3: cannot be read";
+      case ErrorKind::kAdvancedFeature:
+        return "PIPE: is not supported";
+      case ErrorKind::kPathFileAccessError:
+        return "access denied (a directory, a device, or no permission to read)";
+      case ErrorKind::kTooManyFiles:
+        return "too many open files";
+      default:
+        return std::string("the device or file cannot be opened (") + ErrorMessage(kind) + ")";
+    }
+  }
+  if (step > kRecordCount) return std::string("the close is refused (") + ErrorMessage(kind) + ")";
+  switch (kind) {
+    case ErrorKind::kInputPastEnd:
+      return step == 1 ? "the data holds no record at all"
+                       : "the data ends after record " + std::to_string(step - 1);
+    case ErrorKind::kStringTooLong:
+      return "the field is longer than 32766 characters";
+    case ErrorKind::kOutOfMemory:
+      return "no memory is left for the field";
+    case ErrorKind::kOverflow:
+      return "the number is out of range (too large for single precision, or a based number "
+             "over 32 bits)";
+    case ErrorKind::kIllegalFunctionCall:
+      return "the number breaks the number rules (a type mark whose range is not met, or a "
+             "minus sign on a based number)";
+    case ErrorKind::kDeviceIoError:
+      return "the file or device refuses the read";
+    default:
+      return ErrorMessage(kind);
+  }
+}
+
+std::vector<int> RecordsWithLoneLineFeeds(const ConfigTrace& trace) {
+  std::vector<int> records;
+  for (const RecordTrace& record : trace.records) {
+    const std::string& bytes = record.bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+        records.push_back(record.number);
+        break;
+      }
+    }
+  }
+  return records;
+}
+
+std::string ShownBytes(const std::string& bytes, std::size_t limit) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  if (bytes.size() > limit) shown += "...";
+  return shown;
+}
+
+}  // namespace taviko

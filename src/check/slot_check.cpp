@@ -1,0 +1,233 @@
+#include "check/slot_check.h"
+
+#include <optional>
+#include <string>
+
+#include "base/run_error.h"
+#include "base/text.h"
+#include "base/upper_case.h"
+#include "check/config_trace.h"
+#include "platform/file_names.h"
+#include "rotation/comspec_launcher.h"
+#include "rotation/delete_live_files.h"
+#include "rotation/failure_notes.h"
+#include "rotation/random_pick.h"
+#include "screen/number_text.h"
+
+namespace taviko {
+namespace {
+
+// Variants looked at one by one, and listed one per line.
+constexpr std::size_t kMaxChecked = 1000;
+constexpr std::size_t kMaxListed = 12;
+
+std::string DirectoryOf(const std::string& path) {
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> components;
+  std::string current;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) components.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(current);
+  return components;
+}
+
+// "WELCOME.HTML is seen as WELCOME.HTM, SCREENSXY as SCREENSX.Y", when the
+// name rules change a component of the name as written other than by
+// raising its letters. The written components are matched from the end
+// with those of the full path (none when the name climbs with "..").
+std::optional<std::string> NameChange(const std::string& written, const std::string& full_path) {
+  std::vector<std::string> before = Components(written);
+  std::vector<std::string> after = Components(full_path);
+  if (!before.empty() && before.front().size() == 2 && before.front()[1] == ':')
+    before.erase(before.begin());
+  for (const std::string& component : before)
+    if (component == "." || component == "..") return std::nullopt;
+  if (before.size() > after.size()) return std::nullopt;
+  std::string changes;
+  std::size_t offset = after.size() - before.size();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    std::string raised = RaiseLetters(before[i]);
+    if (raised == after[offset + i]) continue;
+    changes += (changes.empty() ? "" : ", ") + raised +
+               (changes.empty() ? " is seen as " : " as ") + after[offset + i];
+  }
+  if (changes.empty()) return std::nullopt;
+  return changes;
+}
+
+bool ReportLiveFile(const std::string& target, CheckServices& services, ReportText& report) {
+  FileSystem& files = services.file_system;
+  NormalisedName normalised;
+  try {
+    normalised = NormaliseFileName(target, files);
+  } catch (const RunError& error) {
+    report.Line("  live file " + target +
+                ": the name rules refuse it: " + PlainReason(error.kind()));
+    report.Line(
+        "  problem: a run cannot delete it, and the copy gets a name that no DOS name "
+        "reaches");
+    return true;
+  }
+  report.Line("  live file " + target + ": DOS name " + normalised.path);
+  if (std::optional<std::string> change = NameChange(target, normalised.path))
+    report.Line("  note: the name rules change the name: " + *change);
+  std::vector<std::string> matches = files.FindFiles(normalised.path);
+  bool problem = false;
+  for (const std::string& match : matches) {
+    std::string path = DirectoryOf(normalised.path) + match;
+    std::optional<std::string> host = files.HostPath(path);
+    HostFileFacts facts = services.facts(host.value_or(""));
+    std::string named = "  " + path + " (host path " + host.value_or("unknown") + ")";
+    if (facts.read_only) {
+      report.Line(named + ": read-only: a run cannot delete it, and the copy is refused");
+      problem = true;
+    } else if (host && !facts.parent_writable) {
+      report.Line(named + ": its directory may not be written: a run cannot delete it");
+      problem = true;
+    } else {
+      report.Line(named + ": a run deletes it");
+    }
+  }
+  if (!matches.empty() || normalised.has_wildcard) {
+    if (matches.empty()) report.Line("  nothing matches: nothing to delete");
+    return problem;
+  }
+  std::optional<std::string> host = files.HostPath(normalised.path);
+  if (!host) {
+    report.Line("  it does not exist yet: the copy makes it");
+    return false;
+  }
+  HostFileFacts facts = services.facts(*host);
+  report.Line("  host path " + *host + ": " +
+              (facts.directory ? "a directory: a run cannot delete it, and the copy puts the "
+                                 "variant inside it"
+                               : "a hidden or system file: a run does not delete it, and the "
+                                 "copy is refused"));
+  return true;
+}
+
+struct VariantSummary {
+  std::size_t checked = 0;
+  std::size_t existing = 0;
+  std::vector<std::string> missing;  // "5 (WELCOME5.ANS)"
+  std::optional<std::string> long_line;
+  std::optional<std::string> change;
+};
+
+// Whether the variant a drawn number names exists, as a COPY through the
+// DOS view would find it: "exists (host path ...)" or why it is missing.
+// Adds what it finds to `summary`; gives the variant's name and its state.
+std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const RotationSlot& slot,
+                                                  const std::string& target, float drawn,
+                                                  FileSystem& files, VariantSummary& summary) {
+  ++summary.checked;
+  std::string text = VariantNumberText(drawn);
+  std::string source;
+  try {
+    source = JoinText({config.base_path, text, ".", slot.extension});
+  } catch (const RunError&) {
+    summary.missing.push_back(text + " (its name would be longer than 32767 bytes)");
+    return {"(variant " + text + ")", "its name would be longer than 32767 bytes"};
+  }
+  std::size_t line_length = 5 + source.size() + 1 + target.size();
+  if (line_length > kMaxCommandLength && !summary.long_line)
+    summary.long_line = "the copy command line for " + text + " is " + std::to_string(line_length) +
+                        " bytes, more than " + std::to_string(kMaxCommandLength) +
+                        ": a run does not copy it";
+  std::string state = "missing";
+  try {
+    NormalisedName normalised = NormaliseFileName(source, files);
+    if (!summary.change) summary.change = NameChange(source, normalised.path);
+    std::vector<std::string> found = files.FindFiles(normalised.path);
+    if (!found.empty()) {
+      std::optional<std::string> host =
+          files.HostPath(DirectoryOf(normalised.path) + found.front());
+      state = "exists (host path " + host.value_or("unknown") + ")";
+    }
+  } catch (const RunError& error) {
+    state = "missing: the name rules refuse it: " + PlainReason(error.kind());
+  }
+  if (state.starts_with("exists")) {
+    ++summary.existing;
+  } else {
+    summary.missing.push_back(text + " (" + source + ")");
+  }
+  return {source, state};
+}
+
+void ReportVariantTotals(const VariantSummary& summary, std::size_t drawable, ReportText& report) {
+  std::string missing;
+  for (std::size_t i = 0; i < summary.missing.size() && i < kMaxListed; ++i)
+    missing += (i == 0 ? "" : ", ") + summary.missing[i];
+  report.Line("  " + std::to_string(summary.existing) + " of the " +
+              std::to_string(summary.checked) + " looked at exist" +
+              (missing.empty() ? "" : "; missing: " + missing) +
+              (summary.checked < drawable
+                   ? " (only the first " + std::to_string(kMaxChecked) + " looked at)"
+                   : ""));
+}
+
+// The variants that the pick can choose and whether they are there. True
+// when a pick can leave the live file missing.
+bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std::string& target,
+                    const std::vector<float>& draws, CheckServices& services, ReportText& report) {
+  std::string choices;
+  if (draws.size() <= kMaxListed) {
+    for (float n : draws) choices += (choices.empty() ? "" : ", ") + VariantNumberText(n);
+  } else {
+    choices = std::to_string(draws.size()) + " numbers from " + VariantNumberText(draws.front()) +
+              " to " + VariantNumberText(draws.back());
+  }
+  report.Line("  the pick can choose " + choices +
+              (slot.available_count == 0.0f ? " (a count of 0: the table shows 0)" : ""));
+  VariantSummary summary;
+  for (float n : draws) {
+    if (summary.checked == kMaxChecked) break;
+    auto [source, state] = LookAtVariant(config, slot, target, n, services.file_system, summary);
+    if (draws.size() <= kMaxListed) report.Line("    " + source + ": " + state);
+  }
+  if (draws.size() > kMaxListed) ReportVariantTotals(summary, draws.size(), report);
+  if (summary.change) report.Line("  note: the name rules change the name: " + *summary.change);
+  if (!summary.missing.empty())
+    report.Line("  problem: a run that picks " + summary.missing.front() + " leaves " + target +
+                " missing: that variant does not exist");
+  if (summary.long_line) report.Line("  problem: " + *summary.long_line);
+  return !summary.missing.empty() || summary.long_line.has_value();
+}
+
+}  // namespace
+
+// True when the slot's live file may be left missing or unchanged.
+bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
+                CheckServices& services, ReportText& report) {
+  const RotationSlot& slot = config.slots[static_cast<std::size_t>(k - 1)];
+  report.Line("Slot " + std::to_string(k) + ": extension \"" + ShownBytes(slot.extension) +
+              "\", count " + TrimLeadingBlanks(StringForm(slot.available_count)));
+  if (!IsSlotInUse(slot.extension)) {
+    report.Line("  not in use (N/A): nothing is deleted or copied");
+    return false;
+  }
+  std::string target;
+  try {
+    target = JoinText({config.base_path, ".", slot.extension});
+  } catch (const RunError&) {
+    report.Line("  problem: the live file's name would be longer than 32767 bytes");
+    return true;
+  }
+  bool unchanged = ReportLiveFile(target, services, report);
+  bool missing = ReportVariants(config, slot, target, draws, services, report);
+  return unchanged || missing;
+}
+
+// The interpreter a run would start. True when it cannot be started.
+
+}  // namespace taviko

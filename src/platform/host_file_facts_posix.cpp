@@ -1,0 +1,28 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host_file_facts.h"
+
+namespace taviko {
+
+HostFileFacts FactsOfHostPath(const std::string& host_path) {
+  HostFileFacts facts;
+  struct stat status {};
+  if (host_path.empty() || stat(host_path.c_str(), &status) != 0) return facts;
+  facts.exists = true;
+  facts.directory = S_ISDIR(status.st_mode);
+  facts.regular = S_ISREG(status.st_mode);
+  facts.read_only = facts.regular && (status.st_mode & 0222) == 0;
+  facts.executable = facts.regular && access(host_path.c_str(), X_OK) == 0;
+  const std::string::size_type slash = host_path.find_last_of('/');
+  std::string parent(1, '/');
+  if (slash == std::string::npos) {
+    parent[0] = '.';
+  } else if (slash > 0) {
+    parent.assign(host_path, 0, slash);
+  }
+  facts.parent_writable = access(parent.c_str(), W_OK | X_OK) == 0;
+  return facts;
+}
+
+}  // namespace taviko

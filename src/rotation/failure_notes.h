@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "base/run_config.h"
+#include "base/run_error.h"
+
+namespace taviko {
+
+// The reason of a failure in plain words, for the lines of a Diagnostics:
+// "file not found", "the name breaks the DOS name rules", ...
+std::string PlainReason(ErrorKind kind);
+
+// "slot 3", the name of a slot in those lines where no file name is known.
+std::string SlotName(int slot_number);
+
+// The live file of slot k in those lines: its target name, or "the live
+// file of slot k" while it has none.
+std::string LiveFileName(const RotationSlot& slot, int slot_number);
+
+}  // namespace taviko
