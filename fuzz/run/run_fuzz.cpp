@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "base/run_error.h"
+#include "platform/interpreter_host.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
 #include "platform/memory_file_system.h"
@@ -98,8 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Devices devices(config, chunk);
   MemoryLauncher launcher;
   FixedClock clock(data[3] % 100);
-  RunServices services{
-      display, sink, console, files, devices, launcher, clock, {"COMSPEC=C:\\COMMAND.COM"}, {}};
+  MemoryDiagnostics diagnostics;
+  RunServices services{display,
+                       sink,
+                       console,
+                       files,
+                       devices,
+                       launcher,
+                       clock,
+                       {"COMSPEC=C:\\COMMAND.COM"},
+                       {},
+                       diagnostics,
+                       InterpreterHost{}};
   const char* tails[] = {"", "KYBD:", "COM1:9600,N,8,1"};
   int status = RunSequence(tails[source], services);
   Check(status == 0);

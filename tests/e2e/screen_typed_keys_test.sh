@@ -38,14 +38,30 @@ wait_for 'tmux_screen | grep -q "^\$ "' || fail "no shell prompt"
 send "clear; $(printf %q "$TAVIKO"); echo run-ended" Enter
 wait_for '[ -e "$WORK/started" ]' || fail "the interpreter did not start"
 send "echo typed-ahead" Enter
-wait_for 'tmux_screen | grep -q "^typed-ahead$"' || fail "the typed command did not reach the shell"
+# Keys are put back with TIOCSTI: allowed on a program's own terminal unless
+# the system has turned that off, then only with CAP_SYS_ADMIN.
+put_back=yes
+if [ "$(cat /proc/sys/dev/tty/legacy_tiocsti 2>/dev/null || echo 1)" = 0 ] &&
+  ! (($(printf '%d' "0x$(awk '/^CapEff/ { print $2 }' /proc/self/status)") & (1 << 21))); then
+  put_back=no
+  echo "typed keys cannot be put back on this system; only their echo is checked"
+fi
+if [ "$put_back" = yes ]; then
+  wait_for 'tmux_screen | grep -q "^typed-ahead$"' || fail "the typed command did not reach the shell"
+else
+  wait_for 'tmux_screen | grep -q "^run-ended$"'
+fi
 
 check_eq "copy row without the typed keys" "                           (B1.GIF copied to B.GIF)" \
   "$(tmux_row 15)"
 screen=$(tmux_screen)
-check_eq "typed keys shown once, by the shell" 1 "$(grep -c 'echo typed-ahead' <<<"$screen")"
 check_eq "the shell's line follows the run" "run-ended" "$(sed -n 21p <<<"$screen")"
-check_eq "the shell ran it" "typed-ahead" "$(grep -x 'typed-ahead' <<<"$screen")"
+if [ "$put_back" = yes ]; then
+  check_eq "typed keys shown once, by the shell" 1 "$(grep -c 'echo typed-ahead' <<<"$screen")"
+  check_eq "the shell ran it" "typed-ahead" "$(grep -x 'typed-ahead' <<<"$screen")"
+else
+  check_eq "typed keys not shown" 0 "$(grep -c 'echo typed-ahead' <<<"$screen" || true)"
+fi
 # The terminal's echo is back for the shell.
 send "stty -a | grep -o -- ' -\?echo ' | head -1" Enter
 wait_for 'tmux_screen | grep -q "^ -\?echo $"'
