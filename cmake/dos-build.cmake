@@ -1,0 +1,72 @@
+# The DOS build (cmake/dos-i386.cmake): TAVIKO.EXE, the small programs that
+# the DOSBox tests use, and those tests.
+
+set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
+enable_language(ASM_NASM)
+find_program(TAVIKO_NASM nasm REQUIRED)
+
+# The image's run-time start and C library.
+add_library(taviko_dos_runtime OBJECT
+  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp)
+target_include_directories(taviko_dos_runtime PUBLIC ${CMAKE_SOURCE_DIR})
+# The C library's loops must not become calls to themselves.
+set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
+  COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})
+
+# A DOS program: the linked image (NAME.elf) and, beside it, EXE_NAME.
+function(taviko_dos_program target exe_name)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS
+    "${CMAKE_SOURCE_DIR}/dos/image.ld;${CMAKE_SOURCE_DIR}/dos/start.asm;${CMAKE_SOURCE_DIR}/dos/make_exe.sh")
+  target_link_libraries(${target} PRIVATE taviko_dos_runtime)
+  taviko_warnings(${target})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND bash ${CMAKE_SOURCE_DIR}/dos/make_exe.sh $<TARGET_FILE:${target}>
+            ${CMAKE_BINARY_DIR}/${exe_name} ${CMAKE_SOURCE_DIR}/dos/start.asm
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/${exe_name}
+    VERBATIM)
+endfunction()
+
+taviko_dos_program(taviko TAVIKO.EXE src/run/main.cpp)
+target_link_libraries(taviko PRIVATE taviko_core)
+
+if(TAVIKO_TESTS)
+  enable_testing()
+  # DOSTIME.EXE prints the DOS time; HOG.EXE runs a program in as little
+  # memory as it loads in; PROBE.EXE shows what a child is handed.
+  taviko_dos_program(taviko_dos_time DOSTIME.EXE tests/e2e-dos/dos_time.cpp)
+  taviko_dos_program(taviko_memory_hog HOG.EXE tests/e2e-dos/memory_hog.cpp)
+  taviko_dos_program(taviko_probe PROBE.EXE tests/e2e-dos/probe.cpp)
+  # CMOVTEST.EXE checks the runtime's CMOVcc emulation; DEEP.EXE exhausts
+  # the stack.
+  taviko_dos_program(taviko_cmov_check CMOVTEST.EXE tests/e2e-dos/cmov_check.cpp)
+  taviko_dos_program(taviko_deep_stack DEEP.EXE tests/e2e-dos/deep_stack.cpp)
+  # SCRDUMP.COM writes the text screen; GRAPHICS.COM switches to graphics;
+  # KEYS.COM types into the keyboard buffer; ROW25.COM moves the cursor to
+  # the last row.
+  foreach(program SCRDUMP:screen_dump GRAPHICS:graphics_mode KEYS:keys ROW25:cursor_row25)
+    string(REPLACE ":" ";" parts ${program})
+    list(GET parts 0 com_name)
+    list(GET parts 1 source)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${com_name}.COM
+      COMMAND ${TAVIKO_NASM} -f bin -o ${CMAKE_BINARY_DIR}/${com_name}.COM
+              ${CMAKE_SOURCE_DIR}/tests/e2e-dos/${source}.asm
+      DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e-dos/${source}.asm
+      VERBATIM)
+    add_custom_target(taviko_dos_${source} ALL DEPENDS ${CMAKE_BINARY_DIR}/${com_name}.COM)
+  endforeach()
+
+  # The POSIX build's taviko, for comparing byte streams; built by the test
+  # from these sources when not given.
+  set(TAVIKO_POSIX_TAVIKO "" CACHE FILEPATH "A POSIX build's taviko, for the DOS stream test")
+  file(GLOB dos_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e-dos/*_test.sh)
+  foreach(script ${dos_scripts})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME e2e-dos.${name} COMMAND bash ${script})
+    set_tests_properties(e2e-dos.${name} PROPERTIES
+      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;CMOVTEST_EXE=${CMAKE_BINARY_DIR}/CMOVTEST.EXE;DEEP_EXE=${CMAKE_BINARY_DIR}/DEEP.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;GRAPHICS_COM=${CMAKE_BINARY_DIR}/GRAPHICS.COM;KEYS_COM=${CMAKE_BINARY_DIR}/KEYS.COM;ROW25_COM=${CMAKE_BINARY_DIR}/ROW25.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      TIMEOUT 300)
+  endforeach()
+endif()

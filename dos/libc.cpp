@@ -1,0 +1,232 @@
+// The parts of a C library that the program and the C++ runtime libraries
+// use, for a single-threaded DOS program. Compiled without built-ins, so
+// that the loops below stay loops.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dos/real_mode.h"
+
+using std::size_t;
+
+extern "C" {
+
+// ---- memory and strings
+
+void* memcpy(void* target, const void* source, size_t size) {
+  auto* out = static_cast<unsigned char*>(target);
+  const auto* in = static_cast<const unsigned char*>(source);
+  while (size--) *out++ = *in++;
+  return target;
+}
+
+void* memmove(void* target, const void* source, size_t size) {
+  auto* out = static_cast<unsigned char*>(target);
+  const auto* in = static_cast<const unsigned char*>(source);
+  if (out <= in || out >= in + size) return memcpy(target, source, size);
+  while (size--) out[size] = in[size];
+  return target;
+}
+
+void* memset(void* target, int byte, size_t size) {
+  auto* out = static_cast<unsigned char*>(target);
+  while (size--) *out++ = static_cast<unsigned char>(byte);
+  return target;
+}
+
+int memcmp(const void* left, const void* right, size_t size) {
+  const auto* a = static_cast<const unsigned char*>(left);
+  const auto* b = static_cast<const unsigned char*>(right);
+  for (; size--; ++a, ++b) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+  }
+  return 0;
+}
+
+void* memchr(const void* data, int byte, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (; size--; ++p) {
+    if (*p == static_cast<unsigned char>(byte)) return const_cast<unsigned char*>(p);
+  }
+  return nullptr;
+}
+
+size_t strlen(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+int strcmp(const char* left, const char* right) {
+  while (*left != '\0' && *left == *right) ++left, ++right;
+  return static_cast<unsigned char>(*left) - static_cast<unsigned char>(*right);
+}
+
+int strncmp(const char* left, const char* right, size_t size) {
+  for (; size > 0; --size, ++left, ++right) {
+    if (*left != *right || *left == '\0') {
+      return static_cast<unsigned char>(*left) - static_cast<unsigned char>(*right);
+    }
+  }
+  return 0;
+}
+
+char* strchr(const char* text, int c) {
+  for (;; ++text) {
+    if (*text == static_cast<char>(c)) return const_cast<char*>(text);
+    if (*text == '\0') return nullptr;
+  }
+}
+
+size_t strspn(const char* text, const char* accept) {
+  size_t length = 0;
+  while (text[length] != '\0' && strchr(accept, text[length]) != nullptr) ++length;
+  return length;
+}
+
+char* strerror(int) { return const_cast<char*>("error"); }
+
+// ---- the end of the program
+
+[[noreturn]] void abort() {
+  taviko::dos::WriteStandardError("\r\nAbnormal program termination\r\n");
+  taviko::dos::Exit(255);
+}
+
+// ---- errors, locales, floating point, randomness: single-threaded, C locale
+
+int* __errno_location() {
+  static int error_number;
+  return &error_number;
+}
+
+char* gettext(const char* message) { return const_cast<char*>(message); }
+char* dgettext(const char*, const char* message) { return const_cast<char*>(message); }
+
+char __libc_single_threaded = 1;
+
+int pthread_mutex_lock(void*) { return 0; }
+int pthread_mutex_unlock(void*) { return 0; }
+int pthread_rwlock_rdlock(void*) { return 0; }
+int pthread_rwlock_wrlock(void*) { return 0; }
+int pthread_rwlock_unlock(void*) { return 0; }
+
+namespace {
+constexpr int kMaxKeys = 8;
+const void* key_values[kMaxKeys];
+int key_count = 0;
+}  // namespace
+
+int pthread_key_create(unsigned* key, void (*)(void*)) {
+  if (key_count == kMaxKeys) return 11;
+  *key = static_cast<unsigned>(key_count++);
+  return 0;
+}
+int pthread_key_delete(unsigned) { return 0; }
+void* pthread_getspecific(unsigned key) {
+  return key < kMaxKeys ? const_cast<void*>(key_values[key]) : nullptr;
+}
+int pthread_setspecific(unsigned key, const void* value) {
+  if (key >= kMaxKeys) return 22;
+  key_values[key] = value;
+  return 0;
+}
+
+void* newlocale(int, const char*, void*) { return reinterpret_cast<void*>(1); }
+void* uselocale(void*) { return reinterpret_cast<void*>(1); }
+void freelocale(void*) {}
+
+long double strtold(const char* text, char** end) {
+  if (end != nullptr) *end = const_cast<char*>(text);
+  return 0;
+}
+
+int fegetround() { return 0; }
+int fesetround(int mode) { return mode == 0 ? 0 : 1; }
+
+float nextafterf(float from, float to) {
+  if (from != from || to != to) return from + to;
+  if (from == to) return to;
+  std::uint32_t bits = __builtin_bit_cast(std::uint32_t, from);
+  if (from == 0) {
+    bits = 1;
+    if (to < 0) bits |= 0x80000000u;
+  } else if ((from < to) == (from > 0)) {
+    ++bits;
+  } else {
+    --bits;
+  }
+  return __builtin_bit_cast(float, bits);
+}
+
+int getentropy(void*, size_t) { return -1; }
+std::uint32_t arc4random() { return 4; }
+
+// ---- the environment: the segment named in the PSP
+
+char* getenv(const char* name) {
+  size_t name_length = strlen(name);
+  const auto* psp =
+      static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  unsigned segment = psp[0x2C] | psp[0x2D] << 8;
+  if (segment == 0) return nullptr;
+  auto* entry = static_cast<char*>(taviko::dos::AtLinear(segment * 16u));
+  while (*entry != '\0') {
+    if (strncmp(entry, name, name_length) == 0 && entry[name_length] == '=')
+      return entry + name_length + 1;
+    entry += strlen(entry) + 1;
+  }
+  return nullptr;
+}
+
+// ---- files: the runtime's own file access is never used
+
+int open(const char*, int, ...) { return -1; }
+int close(int) { return -1; }
+int read(int, void*, size_t) { return -1; }
+int ioctl(int, unsigned long, ...) { return -1; }
+
+// ---- exception frames for the unwinder: one object, the whole image
+
+extern char __eh_frame_hdr_start[];
+extern char __image_start[], __image_end[];
+
+struct dl_find_object {
+  unsigned long long dlfo_flags;
+  void* dlfo_map_start;
+  void* dlfo_map_end;
+  void* dlfo_link_map;
+  void* dlfo_eh_frame;
+  void* dlfo_eh_dbase;
+  // cppcheck-suppress unusedStructMember
+  unsigned dlfo_eh_dbase_pad;
+  // cppcheck-suppress unusedStructMember
+  unsigned long long reserved[6];
+};
+
+int _dl_find_object(const void* address, dl_find_object* result) {
+  if (address < __image_start || address >= __image_end) return -1;
+  result->dlfo_flags = 0;
+  result->dlfo_map_start = __image_start;
+  result->dlfo_map_end = __image_end;
+  result->dlfo_link_map = nullptr;
+  result->dlfo_eh_frame = __eh_frame_hdr_start;
+  result->dlfo_eh_dbase = nullptr;
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- an own terminate handler: no demangler, no stdio
+
+namespace {
+[[noreturn]] void Terminate() {
+  taviko::dos::WriteStandardError("\r\nUnhandled exception\r\n");
+  taviko::dos::Exit(255);
+}
+}  // namespace
+
+namespace __cxxabiv1 {
+extern void (*__terminate_handler)();
+void (*__terminate_handler)() = Terminate;
+}  // namespace __cxxabiv1

@@ -1,0 +1,197 @@
+// The image's run-time start: thread-local storage, the IDT, the global
+// constructors, main and the exit handlers; CPU exceptions.
+
+#include <cstdint>
+#include <cstring>
+
+#include "dos/cpu_emulation.h"
+#include "dos/real_mode.h"
+
+namespace {
+
+struct [[gnu::packed]] StartupBlock {
+  std::uint32_t image_linear;
+  std::uint32_t stub_linear;
+  std::uint16_t psp_segment;
+  std::uint16_t padding1;
+  std::uint32_t call_real_offset;
+  std::uint16_t call_real_selector;
+  std::uint16_t padding2;
+  std::uint32_t exit_offset;
+  std::uint16_t exit_selector;
+  std::uint16_t padding3;
+  std::uint16_t idt_limit;
+  std::uint32_t idt_base;
+};
+
+struct [[gnu::packed]] Gate {
+  std::uint16_t offset_low;
+  std::uint16_t selector;
+  std::uint8_t zero;
+  std::uint8_t type;
+  std::uint16_t offset_high;
+};
+
+constexpr std::uint16_t kImageCodeSelector = 0x08;
+constexpr std::uint8_t kInterruptGate32 = 0x8E;
+constexpr int kInvalidOpcode = 6;
+
+Gate idt[256];
+
+struct ExitHandler {
+  void (*function)(void*);
+  void* argument;
+};
+constexpr int kMaxExitHandlers = 32;
+ExitHandler exit_handlers[kMaxExitHandlers];
+int exit_handler_count = 0;
+void (*emergency_hook)() = nullptr;
+
+void RunEmergencyHook() {
+  void (*hook)() = emergency_hook;
+  emergency_hook = nullptr;
+  if (hook != nullptr) hook();
+}
+
+}  // namespace
+
+extern "C" {
+extern StartupBlock* dos_startup_block;
+extern const std::uint32_t dos_isr_table[256];
+void dos_call_real(int vector, taviko::dos::RealModeRegisters* registers);
+[[noreturn]] void dos_exit(int status);
+
+extern char __tls_image_start[], __tls_block[], __tls_pointer[];
+extern char __tls_image_size[], __tls_size[];
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+
+void* __dso_handle = nullptr;
+
+int __cxa_atexit(void (*function)(void*), void* argument, void*) {
+  if (exit_handler_count == kMaxExitHandlers) return -1;
+  exit_handlers[exit_handler_count++] = {function, argument};
+  return 0;
+}
+
+int DosCpuException(taviko::dos::CpuFrame* frame);
+[[noreturn]] void DosStackExhausted();
+extern char __stack_bottom[];
+extern char* dos_stack_limit;
+int DosRuntimeMain(StartupBlock* block);
+}
+
+int main(int argc, char** argv);
+
+namespace {
+
+void SetUpThreadStorage() {
+  std::size_t image_size = reinterpret_cast<std::uintptr_t>(__tls_image_size);
+  std::size_t size = reinterpret_cast<std::uintptr_t>(__tls_size);
+  std::memcpy(__tls_block, __tls_image_start, image_size);
+  std::memset(__tls_block + image_size, 0, size - image_size);
+  // The thread pointer points to itself, as the i386 TLS ABI has it.
+  *reinterpret_cast<char**>(__tls_pointer) = __tls_pointer;
+}
+
+void SetUpInterrupts(StartupBlock& block) {
+  for (int vector = 0; vector < 256; ++vector) {
+    std::uint32_t entry = dos_isr_table[vector];
+    idt[vector] = {static_cast<std::uint16_t>(entry), kImageCodeSelector, 0, kInterruptGate32,
+                   static_cast<std::uint16_t>(entry >> 16)};
+  }
+  block.idt_limit = sizeof idt - 1;
+  block.idt_base = block.image_linear + reinterpret_cast<std::uintptr_t>(idt);
+  struct [[gnu::packed]] {
+    std::uint16_t limit;
+    std::uint32_t base;
+  } idtr{block.idt_limit, block.idt_base};
+  asm volatile("lidt %0" : : "m"(idtr));
+  asm volatile("sti");
+}
+
+void RunExitHandlers() {
+  while (exit_handler_count > 0) {
+    ExitHandler handler = exit_handlers[--exit_handler_count];
+    handler.function(handler.argument);
+  }
+}
+
+void WriteHex(char* out, std::uint32_t value) {
+  for (int i = 7; i >= 0; --i) {
+    out[i] = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  }
+}
+
+}  // namespace
+
+int DosRuntimeMain(StartupBlock* block) {
+  SetUpThreadStorage();
+  SetUpInterrupts(*block);
+  for (auto constructor = __init_array_start; constructor != __init_array_end; ++constructor) {
+    (*constructor)();
+  }
+  static char program_name[] = "TAVIKO";
+  static char* arguments[] = {program_name, nullptr};
+  int status = main(1, arguments);
+  RunExitHandlers();
+  return status;
+}
+
+int DosCpuException(taviko::dos::CpuFrame* frame) {
+  if (frame->vector == kInvalidOpcode &&
+      taviko::dos::EmulateInstruction(*frame, reinterpret_cast<std::uintptr_t>(__tls_pointer))) {
+    return 1;
+  }
+  char message[] = "\r\nProcessor exception 00 at 00000000\r\n";
+  message[22] = static_cast<char>('0' + frame->vector / 10 % 10);
+  message[23] = static_cast<char>('0' + frame->vector % 10);
+  WriteHex(message + 28, frame->words[frame->HasErrorCode() ? 1 : 0]);
+  taviko::dos::WriteStandardError(message);
+  RunEmergencyHook();
+  dos_exit(255);
+}
+
+// The last 4 KB of the stack are for this message and the exit.
+void DosStackExhausted() {
+  dos_stack_limit = __stack_bottom;
+  taviko::dos::WriteStandardError("\r\nStack exhausted\r\n");
+  RunEmergencyHook();
+  dos_exit(255);
+}
+
+namespace taviko::dos {
+
+void CallReal(int vector, RealModeRegisters& registers) { dos_call_real(vector, &registers); }
+
+std::uint32_t LinearAddress(const volatile void* object) {
+  return dos_startup_block->image_linear +
+         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+void* AtLinear(std::uint32_t linear) {
+  return reinterpret_cast<void*>(
+      static_cast<std::uintptr_t>(linear - dos_startup_block->image_linear));
+}
+
+std::uint16_t PspSegment() { return dos_startup_block->psp_segment; }
+
+void SetEmergencyHook(void (*hook)()) { emergency_hook = hook; }
+
+void Exit(int status) {
+  RunEmergencyHook();
+  dos_exit(status);
+}
+
+void WriteStandardError(const char* text) {
+  RealModeRegisters registers;
+  registers.eax = 0x4000;
+  registers.ebx = 2;
+  registers.ecx = static_cast<std::uint32_t>(std::strlen(text));
+  registers.ds = SegmentOf(text);
+  registers.edx = OffsetOf(text);
+  CallReal(0x21, registers);
+}
+
+}  // namespace taviko::dos

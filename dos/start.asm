@@ -1,0 +1,440 @@
+; The real-mode start-up of a DOS program made from a flat 32-bit image.
+;
+; The file is an MZ executable: this start-up, then the image (linked at
+; offset 0) on the next paragraph. The start-up checks the machine, gives
+; back the memory the program does not need, builds a GDT whose 32-bit code
+; and data segments start at the image's load address with a 4 GB limit, and
+; calls the image's entry in protected mode. The image calls DOS and the BIOS
+; through CallReal: the start-up drops to real mode, issues the interrupt
+; with the image's register set and comes back. The GDT and the image's IDT
+; are loaded again after every call, since a program run by EXEC may have
+; loaded its own.
+;
+; Build: nasm -f bin -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
+; IMAGE_MEMORY is the image's extent in memory (its bss and stack included).
+
+%ifndef IMAGE
+%error "IMAGE (the flat image file) must be defined"
+%endif
+%ifndef IMAGE_MEMORY
+%error "IMAGE_MEMORY (the image's size in memory) must be defined"
+%endif
+
+SEL_CODE32   equ 0x08   ; image code, base = image, 4 GB
+SEL_DATA32   equ 0x10   ; image data, base = image, 4 GB
+SEL_CODE16   equ 0x18   ; start-up code, 16-bit, 64 KB
+SEL_DATA16   equ 0x20   ; start-up data, 16-bit, 64 KB
+SEL_TLS      equ 0x28   ; thread pointer of the image (GS)
+SEL_STUB32   equ 0x30   ; start-up code, 32-bit
+
+; Offsets in the image's header (at image offset 0).
+HDR_MAGIC    equ 0
+HDR_ENTRY    equ 4
+HDR_TLS      equ 8
+HDR_STACK    equ 12
+
+; The register set handed over by the image (as DPMI's real-mode call
+; structure, without CS:IP and SS:SP).
+R_EDI   equ 0
+R_ESI   equ 4
+R_EBP   equ 8
+R_EBX   equ 16
+R_EDX   equ 20
+R_ECX   equ 24
+R_EAX   equ 28
+R_FLAGS equ 32
+R_ES    equ 34
+R_DS    equ 36
+R_FS    equ 38
+R_GS    equ 40
+R_SIZE  equ 44
+
+RM_STACK_SIZE equ 4096
+
+        section header start=0
+        db 'MZ'
+        dw file_size % 512
+        dw (file_size + 511) / 512
+        dw 0                            ; no relocations
+        dw 2                            ; header paragraphs
+        dw extra_paragraphs             ; minimum allocation beyond the file
+        dw 0xFFFF                       ; maximum allocation
+        dw 0                            ; SS (relative)
+        dw rm_stack_top                 ; SP
+        dw 0                            ; checksum
+        dw start                        ; IP
+        dw 0                            ; CS (relative)
+        dw 0x1C                         ; relocation table offset
+        dw 0                            ; overlay
+        times 32 - ($ - $$) db 0
+
+        section stub follows=header vstart=0
+        bits 16
+
+start:
+        mov ax, cs
+        mov ds, ax
+        mov [psp_segment], es
+
+        ; The decision of CheckMachine (src/platform/machine_check.h): an 8086
+        ; keeps FLAGS bits 12-15 set, a 286 in real mode keeps them clear.
+        pushf
+        pop cx
+        mov ax, cx
+        and ax, 0x0FFF
+        push ax
+        popf
+        pushf
+        pop ax
+        and ax, 0xF000
+        cmp ax, 0xF000
+        je .needs_386
+        mov ax, cx
+        or ax, 0xF000
+        push ax
+        popf
+        pushf
+        pop ax
+        push cx
+        popf
+        test ax, 0xF000
+        jz .needs_386
+
+        ; Protection enabled while DOS runs us: virtual 8086 mode under a
+        ; memory manager or a multitasker.
+        smsw ax
+        test al, 1
+        jnz .v86
+
+        ; A coprocessor: not emulated (EM clear), and FNSTSW after FNINIT
+        ; stores a zero status word.
+        test al, 4
+        jnz .needs_coprocessor
+        fninit
+        mov word [fpu_status], 0x5A5A
+        fnstsw [fpu_status]
+        cmp word [fpu_status], 0
+        jne .needs_coprocessor
+
+        ; Keep only the start-up and the image.
+        mov es, [psp_segment]
+        mov bx, cs
+        sub bx, [psp_segment]
+        add bx, program_paragraphs
+        mov ah, 0x4A
+        int 0x21
+        jc .no_memory
+
+        ; A20 by the BIOS, else by the fast gate.
+        mov ax, 0x2401
+        int 0x15
+        jnc .a20_done
+        in al, 0x92
+        or al, 2
+        and al, 0xFE
+        out 0x92, al
+.a20_done:
+
+        ; Linear addresses of the start-up, the image and its thread pointer.
+        mov ax, cs
+        movzx eax, ax
+        shl eax, 4
+        mov [startup_block + SB_STUB_LINEAR], eax
+        mov ebx, eax
+        add ebx, image_paragraph * 16
+        mov [startup_block + SB_IMAGE_LINEAR], ebx
+        mov [rm_jump_segment], cs
+        mov ax, [psp_segment]
+        mov [startup_block + SB_PSP], ax
+
+        mov ax, cs
+        add ax, image_paragraph
+        mov es, ax
+        cmp dword [es:HDR_MAGIC], 'TAVI'
+        jne .bad_image
+        mov eax, [es:HDR_ENTRY]
+        mov [image_entry], eax
+        mov eax, [es:HDR_STACK]
+        mov [image_stack], eax
+
+        mov eax, ebx
+        mov di, gdt + SEL_CODE32
+        call set_base
+        mov di, gdt + SEL_DATA32
+        call set_base
+        add eax, [es:HDR_TLS]
+        mov di, gdt + SEL_TLS
+        call set_base
+        mov eax, [startup_block + SB_STUB_LINEAR]
+        mov di, gdt + SEL_CODE16
+        call set_base
+        mov di, gdt + SEL_DATA16
+        call set_base
+        mov di, gdt + SEL_STUB32
+        call set_base
+        add eax, gdt
+        mov [gdtr + 2], eax
+
+        ; The start-up block as the image sees it (an offset from the image).
+        mov eax, [startup_block + SB_STUB_LINEAR]
+        sub eax, [startup_block + SB_IMAGE_LINEAR]
+        add eax, startup_block
+        mov [startup_offset], eax
+
+        cli
+        lgdt [gdtr]
+        mov eax, cr0
+        or al, 1
+        mov cr0, eax
+        jmp SEL_STUB32:enter_image
+
+.needs_386:
+        mov dx, msg_needs_386
+        jmp .refuse
+.v86:
+        mov dx, msg_v86
+        jmp .refuse
+.needs_coprocessor:
+        mov dx, msg_needs_coprocessor
+        jmp .refuse
+.no_memory:
+        mov dx, msg_no_memory
+        jmp .refuse
+.bad_image:
+        mov dx, msg_bad_image
+.refuse:
+        mov ah, 0x09
+        int 0x21
+        mov ax, 0x4CFF
+        int 0x21
+
+; EAX = base, DS:DI = descriptor.
+set_base:
+        push eax
+        mov [di + 2], ax
+        shr eax, 16
+        mov [di + 4], al
+        mov [di + 7], ah
+        pop eax
+        ret
+
+; ---- protected mode, 16-bit: the way down to real mode
+pm16_down:
+        mov ax, SEL_DATA16
+        mov ds, ax
+        mov es, ax
+        mov fs, ax
+        mov gs, ax
+        mov ss, ax
+        mov eax, cr0
+        and al, 0xFE
+        mov cr0, eax
+        db 0xEA
+        dw rm_entry
+rm_jump_segment:
+        dw 0
+
+; ---- real mode
+rm_entry:
+        mov ax, cs
+        mov ds, ax
+        mov ss, ax
+        mov sp, rm_stack_top
+        lidt [rm_idtr]
+        jmp word [rm_continue]
+
+rm_call:
+        xor ax, ax
+        mov es, ax
+        movzx bx, byte [int_vector]
+        shl bx, 2
+        mov eax, [es:bx]
+        mov [int_target], eax
+
+        mov es, [regs + R_ES]
+        mov fs, [regs + R_FS]
+        mov gs, [regs + R_GS]
+        mov edi, [regs + R_EDI]
+        mov esi, [regs + R_ESI]
+        mov ebp, [regs + R_EBP]
+        mov ebx, [regs + R_EBX]
+        mov edx, [regs + R_EDX]
+        mov ecx, [regs + R_ECX]
+        mov eax, [regs + R_EAX]
+        push word [regs + R_FLAGS]
+        push word [regs + R_DS]
+        pop ds
+        cli
+        call far [cs:int_target]
+
+        mov [cs:regs + R_EAX], eax
+        pushf
+        pop ax
+        mov [cs:regs + R_FLAGS], ax
+        mov [cs:regs + R_EDI], edi
+        mov [cs:regs + R_ESI], esi
+        mov [cs:regs + R_EBP], ebp
+        mov [cs:regs + R_EBX], ebx
+        mov [cs:regs + R_EDX], edx
+        mov [cs:regs + R_ECX], ecx
+        mov [cs:regs + R_ES], es
+        mov [cs:regs + R_DS], ds
+        mov [cs:regs + R_FS], fs
+        mov [cs:regs + R_GS], gs
+
+        cli
+        mov ax, cs
+        mov ds, ax
+        mov ss, ax
+        mov sp, rm_stack_top
+        lgdt [gdtr]
+        mov eax, cr0
+        or al, 1
+        mov cr0, eax
+        jmp SEL_STUB32:pm32_back
+
+rm_exit:
+        mov al, [exit_status]
+        mov ah, 0x4C
+        int 0x21
+
+; ---- protected mode, 32-bit, in the start-up's own segment
+        bits 32
+enter_image:
+        mov ax, SEL_DATA32
+        mov ds, ax
+        mov es, ax
+        mov fs, ax
+        mov ss, ax
+        mov esp, [cs:image_stack]
+        mov ax, SEL_TLS
+        mov gs, ax
+        mov eax, [cs:startup_offset]
+        jmp far [cs:image_entry]
+
+; CallReal: AL = vector, EDX = register set (image offset). Called with
+; interrupts disabled by a 32-bit far call; returns with the set updated.
+call_real:
+        mov bx, SEL_DATA16
+        mov es, bx
+        mov [es:saved_esp], esp
+        mov [es:saved_regs], edx
+        mov [es:int_vector], al
+        mov esi, edx
+        mov edi, regs
+        mov ecx, R_SIZE
+        cld
+        rep movsb
+        mov word [es:rm_continue], rm_call
+        jmp SEL_CODE16:pm16_down
+
+pm32_back:
+        mov ax, SEL_DATA16
+        mov ds, ax
+        lidt [startup_block + SB_IDTR]
+        mov ax, SEL_DATA32
+        mov es, ax
+        mov esi, regs
+        mov edi, [saved_regs]
+        mov ecx, R_SIZE
+        cld
+        rep movsb
+        mov ss, ax
+        mov esp, [saved_esp]
+        mov ds, ax
+        mov fs, ax
+        mov ax, SEL_TLS
+        mov gs, ax
+        retf
+
+; Exit: AL = status. Never returns.
+exit_program:
+        cli
+        mov bx, SEL_DATA16
+        mov es, bx
+        mov [es:exit_status], al
+        mov word [es:rm_continue], rm_exit
+        jmp SEL_CODE16:pm16_down
+
+        bits 16
+
+; ---- data
+        align 8
+gdt:
+        dq 0
+        dw 0xFFFF, 0, 0x9A00, 0x00CF    ; SEL_CODE32
+        dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_DATA32
+        dw 0xFFFF, 0, 0x9A00, 0x0000    ; SEL_CODE16
+        dw 0xFFFF, 0, 0x9200, 0x0000    ; SEL_DATA16
+        dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_TLS
+        dw 0xFFFF, 0, 0x9A00, 0x0040    ; SEL_STUB32
+gdt_end:
+
+        align 4
+gdtr:   dw gdt_end - gdt - 1
+        dd 0
+        align 4
+rm_idtr: dw 0x3FF
+        dd 0
+
+; The block the image reads (layout shared with the image's runtime).
+SB_IMAGE_LINEAR equ 0
+SB_STUB_LINEAR  equ 4
+SB_PSP          equ 8
+SB_CALL_REAL    equ 12
+SB_EXIT         equ 20
+SB_IDTR         equ 28
+        align 4
+startup_block:
+        dd 0                            ; image linear address
+        dd 0                            ; start-up linear address
+        dw 0, 0                         ; PSP segment
+        dd call_real                    ; far pointer to CallReal
+        dw SEL_STUB32, 0
+        dd exit_program                 ; far pointer to the exit
+        dw SEL_STUB32, 0
+        dw 0                            ; the image's IDT limit
+        dd 0                            ;   and linear base
+        dw 0
+
+image_entry:    dd 0
+                dw SEL_CODE32
+        align 4
+image_stack:    dd 0
+startup_offset: dd 0
+saved_esp:      dd 0
+saved_regs:     dd 0
+int_target:     dd 0
+rm_continue:    dw 0
+psp_segment:    dw 0
+fpu_status:     dw 0
+int_vector:     db 0
+exit_status:    db 0
+        align 4
+regs:   times R_SIZE db 0
+
+msg_needs_386:  db 'TAVIKO needs an 80386 or later processor.', 13, 10, '$'
+msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 80486DX or later).', 13, 10, '$'
+msg_v86:        db 'TAVIKO needs DOS without a memory manager (EMM386, JEMM or a Windows DOS box).', 13, 10, '$'
+msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
+msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'
+
+        align 2
+rm_stack:       times RM_STACK_SIZE db 0
+rm_stack_top:
+
+        align 16
+stub_end:
+
+image_paragraph equ (stub_end - start) / 16
+
+        section image follows=stub align=16 vstart=0
+image_start:
+        incbin IMAGE
+image_file_end:
+        align 16, db 0
+image_file_padded:
+
+file_size equ 32 + image_paragraph * 16 + (image_file_end - image_start)
+program_paragraphs equ image_paragraph + (IMAGE_MEMORY + 15) / 16
+extra_paragraphs equ (IMAGE_MEMORY + 15) / 16 - (image_file_end - image_start) / 16 + 1

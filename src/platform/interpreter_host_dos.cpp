@@ -1,0 +1,9 @@
+#include "platform/interpreter_host.h"
+
+namespace taviko {
+
+// COMSPEC is a DOS path like any other, COPY overwrites without asking, and
+// without COMSPEC there is \COMMAND.COM or nothing.
+InterpreterHost HostInterpreter() { return InterpreterHost{}; }
+
+}  // namespace taviko
