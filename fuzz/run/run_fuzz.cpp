@@ -116,7 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = RunSequence(tails[source], services);
   Check(status == 0);
   Check(display.Restored() && display.CursorVisible());
+  // Every run ends on row 21 (or the last row of a smaller display).
+  Check(display.Cursor().row == std::min(rows, 21) && display.Cursor().column == 1);
+  // One copy line per slot in use, each handed over as "/C COPY ...".
   Check(launcher.Starts().size() <= 5);
+  for (const MemoryLauncher::Start& start : launcher.Starts())
+    Check(start.argument_text.rfind("/C COPY ", 0) == 0);
   Check(files.Exists("C:\\S\\LOCKED.TXT"));
   return 0;
 }
