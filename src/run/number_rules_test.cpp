@@ -18,7 +18,7 @@ struct ValueCase {
 };
 
 // GoogleTest would print the bytes of a case, its padding included.
-void PrintTo(const ValueCase& c, std::ostream* out) { *out << "[" << c.text << "]"; }
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
 
 class NumberValueTest : public ::testing::TestWithParam<ValueCase> {};
 
@@ -95,7 +95,7 @@ struct ErrorCase {
   ErrorKind kind;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << "[" << c.text << "]"; }
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
 
 class NumberErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
