@@ -14,6 +14,7 @@
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
+#include "platform/utf8_stream.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
     BreakGuard break_guard;
     bool console = StandardOutputIsConsole();
     std::unique_ptr<Display> display = console ? OpenConsoleDisplay() : OpenNullDisplay();
+    std::vector<std::string> environment = EnvironmentStrings();
     std::unique_ptr<ByteSink> standard_output = OpenStandardOutput();
+    if (!console && WantsUtf8Stream(environment))
+      standard_output = Cp437ToUtf8Sink(std::move(standard_output));
     std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
     std::unique_ptr<ProcessLauncher> launcher = OpenHostLauncher();
@@ -37,7 +41,7 @@ int main(int argc, char** argv) {
                          *devices,
                          *launcher,
                          *clock,
-                         EnvironmentStrings(),
+                         std::move(environment),
                          std::move(wait_for_key),
                          *diagnostics,
                          HostInterpreter()};

@@ -8,6 +8,7 @@
 #include "base/run_error.h"
 #include "platform/memory_byte_sink.h"
 #include "platform/memory_display.h"
+#include "platform/utf8_stream.h"
 
 namespace taviko {
 namespace {
@@ -434,6 +435,24 @@ TEST_F(StreamScreenTest, ChildHandOverFlushesAndALastRowCursorEndsTheStreamLine)
   EXPECT_EQ(sink_.bytes(), "before\r\n" + std::string(80, 'x')) << "the stream column restarted";
   screen_.Close();
   EXPECT_TRUE(display_.Restored());
+}
+
+// With a UTF-8 stream the fitting rule still counts one column per code
+// page 437 byte, not per byte of its UTF-8 form.
+TEST(Utf8StreamScreenTest, ColumnsCountCodePageBytes) {
+  MemoryDisplay display;
+  auto memory = std::make_unique<MemoryByteSink>();
+  MemoryByteSink& seen = *memory;
+  std::unique_ptr<ByteSink> sink = Cp437ToUtf8Sink(std::move(memory));
+  TextScreen screen(display, *sink, false);
+  screen.Open();
+  screen.WriteText(std::string(78, '\xC4'));
+  screen.WriteText("\xB3\xB3");
+  screen.WriteText("\xB3");
+  std::string expected;
+  for (int i = 0; i < 78; ++i) expected += "\u2500";
+  expected += "\u2502\u2502\r\n\u2502";
+  EXPECT_EQ(seen.bytes(), expected);
 }
 
 }  // namespace

@@ -4,10 +4,7 @@
 # settings, read up to the carriage return of the last record.
 source "$(dirname "$0")/wine_lib.sh"
 
-if ! command -v socat >/dev/null; then
-  echo "socat is not installed; skipped"
-  exit 0
-fi
+needs socat socat
 
 port=com9
 link="$WINEPREFIX/dosdevices/$port"

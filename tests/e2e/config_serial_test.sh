@@ -4,10 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 cd "$WORK"
-if ! command -v socat >/dev/null; then
-  echo "socat is not installed; skipped"
-  exit 0
-fi
+needs socat socat
 
 recording_interpreter
 export TAVIKO_COM1="$WORK/com1"

@@ -28,6 +28,28 @@ fail() {
 
 pass() { passes=$((passes + 1)); }
 
+# needs COMMAND PACKAGE: ends the test as failed, naming the Debian package
+# to install, when COMMAND is not there. A test never passes by skipping.
+needs() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  echo "FAIL: $1 not found: needs package $2 (scripts/ensure-packages installs it)" >&2
+  exit 1
+}
+
+# needs_faketime: sets FAKETIME_LIB to the preloadable libfaketime, or ends
+# the test as failed: without it the clock would not be frozen.
+needs_faketime() {
+  local candidate
+  for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+    if [ -r "$candidate" ]; then
+      FAKETIME_LIB=$candidate
+      return 0
+    fi
+  done
+  echo "FAIL: libfaketime.so.1 not found: needs package faketime (scripts/ensure-packages installs it)" >&2
+  exit 1
+}
+
 # check_eq WHAT EXPECTED ACTUAL
 check_eq() {
   if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
@@ -105,6 +127,7 @@ finish() {
 # id is left for tmux_pid (the command is exec'd from a shell that has
 # written it), its exit status for tmux_status once tmux_wait has seen it end.
 tmux_start() {
+  needs tmux tmux
   local dir=$1
   shift
   local status_file="$WORK/tmux-status"

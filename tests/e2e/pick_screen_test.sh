@@ -3,7 +3,7 @@
 # frozen clock.
 source "$(dirname "$0")/lib.sh"
 
-FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+needs_faketime
 
 # show_at TIME DIR FIELD...: writes the configuration (one field per CR LF
 # line) into DIR and runs taviko there in tmux under a clock frozen at TIME.

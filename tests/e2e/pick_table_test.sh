@@ -3,7 +3,7 @@
 # frozen clock: the byte stream with standard output redirected.
 source "$(dirname "$0")/lib.sh"
 
-FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+needs_faketime
 
 # write_config FILE BASE EXT1 COUNT1 ... EXT5 COUNT5: one field per CR LF line.
 # run_at TIME DIR: runs taviko in DIR under a clock frozen at TIME (local

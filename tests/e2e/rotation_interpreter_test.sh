@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 export FAKETIME_NO_CACHE=1
-faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+needs_faketime
 # A sanitizer build wants its runtime first; libfaketime comes first here.
 asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
@@ -57,7 +57,7 @@ e57=$(printf 'E%.0s' $(seq 1 57))
 frozen=""
 for second in $(seq 10 40); do
   config "$WORK/probe" B X 99 Y 0 N/A 0 N/A 0 N/A 0
-  rotate "$WORK/probe" COMSPEC="$stand_in" LD_PRELOAD="$faketime_lib" \
+  rotate "$WORK/probe" COMSPEC="$stand_in" LD_PRELOAD="$FAKETIME_LIB" \
     ASAN_OPTIONS="$asan_options" FAKETIME="2026-03-01 12:00:$second"
   number=$(sed -n 's/^1|\/C COPY B\([0-9]*\)\.X B\.X$/\1/p' "$STAND_IN_LOG" 2>/dev/null || true)
   if [ "${#number}" -eq 2 ]; then
@@ -70,7 +70,7 @@ if [ -z "$frozen" ]; then
 else
   e56=${e57:1}
   config "$WORK/limit" B "$e56" 99 "$e57" 0 N/A 0 N/A 0 N/A 0
-  rotate "$WORK/limit" COMSPEC="$stand_in" LD_PRELOAD="$faketime_lib" \
+  rotate "$WORK/limit" COMSPEC="$stand_in" LD_PRELOAD="$FAKETIME_LIB" \
     ASAN_OPTIONS="$asan_options" FAKETIME="$frozen"
   line="COPY B$number.$e56 B.$e56"
   check_eq "limit: the line is 124 bytes" 124 "${#line}"

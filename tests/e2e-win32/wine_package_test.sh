@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Windows package: cpack makes a .zip of the cross build with the
+# stripped executables, the README, the manual pages as CR LF text and the
+# examples; the taviko.exe from it rotates a copy of the demo under wine.
+source "$(dirname "$0")/wine_lib.sh"
+
+needs cpack cmake
+needs x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
+
+build=$(dirname "$TAVIKO")
+cpack --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$WORK/cpack.log")"
+zips=("$WORK"/packages/taviko-*-win64.zip)
+check_eq "one zip" 1 "${#zips[@]}"
+mkdir "$WORK/unzipped"
+(cd "$WORK/unzipped" && cmake -E tar xf "${zips[0]}")
+top=("$WORK"/unzipped/taviko-*-win64)
+for file in taviko.exe README.md taviko.txt examples/TAVIKO.CFG examples/login.cmd; do
+  if [ -f "$top/$file" ]; then pass; else fail "$file not in the zip"; fi
+done
+if [ -f "$build/taviko-check.exe" ]; then
+  for file in taviko-check.exe taviko-check.txt; do
+    if [ -f "$top/$file" ]; then pass; else fail "$file not in the zip"; fi
+  done
+fi
+if x86_64-w64-mingw32-objdump -h "$top/taviko.exe" | grep -q 'debug_'; then
+  fail "taviko.exe not stripped"
+else
+  pass
+fi
+page="$top/taviko.txt"
+if grep -q $'^NAME\r$' "$page" && grep -q $'^       taviko - rotate' "$page"; then pass; else
+  fail "taviko.txt: not the rendered page"
+fi
+if LC_ALL=C grep -q $'\b\|\x1b' "$page"; then fail "taviko.txt: overstrikes or escapes left"; else pass; fi
+if LC_ALL=C grep -qv $'\r$' "$page"; then fail "taviko.txt: a line without CR LF"; else pass; fi
+
+# The zipped program, with wine's cmd.exe as the interpreter.
+cp -R "$TAVIKO_SOURCE_DIR/demo/files" "$WORK/demo"
+cp "$top/examples/TAVIKO.CFG" "$WORK/demo/TAVIKO.CFG"
+for live in "$WORK"/demo/welcome.*; do echo stale >"$live"; done
+cd "$WORK/demo"
+status=0
+timeout 120 "$WINE" "$top/taviko.exe" >"$WORK/run.out" </dev/null || status=$?
+check_eq "run: exit status" 0 "$status"
+# cmd.exe writes the new live files in upper case.
+shopt -s nocaseglob
+check_eq "live files" 4 "$(ls "$WORK"/demo/welcome.* | wc -l)"
+for live in "$WORK"/demo/welcome.*; do
+  found=
+  for variant in "$WORK"/demo/welcome[0-9]."${live##*.}"; do
+    cmp -s "$live" "$variant" && found=$variant
+  done
+  if [ -n "$found" ]; then pass; else fail "$(basename "$live") is no variant after the run"; fi
+done
+
+finish

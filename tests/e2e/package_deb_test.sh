@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Debian package: built by cpack from the build directory, its
+# metadata, then unpacked into a scratch root, where the installed taviko
+# rotates a copy of the installed demo with the installed taviko-command.
+source "$(dirname "$0")/lib.sh"
+
+needs cpack cmake
+needs dpkg-deb dpkg
+needs dpkg-shlibdeps dpkg-dev
+needs file file
+
+build=$(dirname "$TAVIKO")
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1; then
+  fail "cpack: $(cat "$WORK/cpack.log")"
+  finish
+fi
+debs=("$WORK"/packages/taviko_*.deb)
+check_eq "one package" 1 "${#debs[@]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+check_eq "Package" taviko "$(field Package)"
+version=$(sed -n 's/^project(taviko VERSION \([0-9.]*\).*/\1/p' "$TAVIKO_SOURCE_DIR/CMakeLists.txt")
+check_eq "Version" "$version" "$(field Version)"
+check_eq "Section" utils "$(field Section)"
+check_eq "Architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
+if [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then pass; else
+  fail "Maintainer [$(field Maintainer)]"
+fi
+# shlibdeps: the C++ runtime the programs link against is a dependency.
+if [[ "$(field Depends)" == *libstdc++6* && "$(field Depends)" == *libc6* ]]; then pass; else
+  fail "Depends [$(field Depends)]"
+fi
+# Debian style: a synopsis line of its own, then the long description, each
+# line indented by one blank, paragraphs apart by " .".
+dpkg-deb -f "$deb" Description >"$WORK/description"
+synopsis=$(head -1 "$WORK/description")
+if [ -n "$synopsis" ] && [ "${#synopsis}" -le 80 ] && [[ "$synopsis" != *. ]]; then pass; else
+  fail "synopsis [$synopsis]"
+fi
+if tail -n +2 "$WORK/description" | grep -qv '^ '; then fail "long description not indented"; else pass; fi
+if grep -qx ' \.' "$WORK/description"; then pass; else fail "no paragraph mark in the description"; fi
+if awk 'length > 79' "$WORK/description" | grep -q .; then fail "description lines too long"; else pass; fi
+
+root="$WORK/root"
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -c "$deb" >"$WORK/contents"
+for path in usr/bin/taviko usr/bin/taviko-command usr/share/man/man1/taviko.1.gz \
+  usr/share/man/man1/taviko-command.1.gz usr/share/doc/taviko/copyright \
+  usr/share/doc/taviko/README.md usr/share/doc/taviko/examples/taviko-rotate.timer; do
+  if [ -e "$root/$path" ]; then pass; else fail "$path not in the package"; fi
+done
+if [ -x "$build/taviko-check" ]; then
+  if [ -x "$root/usr/bin/taviko-check" ]; then pass; else fail "taviko-check not in the package"; fi
+fi
+if grep -q '^Files: \*$' "$root/usr/share/doc/taviko/copyright"; then pass; else fail "copyright format"; fi
+# Owned by root, as dpkg would install them.
+if grep -v ' root/root ' "$WORK/contents"; then fail "files not owned by root"; else pass; fi
+
+# The installed programs rotate a copy of the installed demo: with COMSPEC
+# naming the installed taviko-command, and without COMSPEC, when taviko
+# finds the one installed beside it.
+check_run() {
+  local what=$1
+  shift
+  rm -rf "$WORK/demo"
+  cp -R "$root/usr/share/doc/taviko/demo/files" "$WORK/demo"
+  local live variant found
+  for live in "$WORK"/demo/welcome.*; do echo stale >"$live"; done
+  status=0
+  (cd "$WORK/demo" && env -i PATH=/usr/bin:/bin "$@" "$root/usr/bin/taviko" </dev/null \
+    >"$WORK/run.out" 2>"$WORK/run.err") || status=$?
+  check_eq "$what: exit status" 0 "$status"
+  check_eq "$what: standard error" "" "$(cat "$WORK/run.err")"
+  for live in "$WORK"/demo/welcome.*; do
+    found=
+    for variant in "$WORK"/demo/welcome[0-9]."${live##*.}"; do
+      cmp -s "$live" "$variant" && found=$variant
+    done
+    if [ -n "$found" ]; then pass; else fail "$what: $(basename "$live") is no variant after the run"; fi
+  done
+  copied=$(LC_ALL=C grep -c '1 file(s) copied' "$WORK/run.out" || true)
+  check_eq "$what: copies reported by taviko-command" 4 "$copied"
+}
+check_run "COMSPEC set" COMSPEC="$root/usr/bin/taviko-command"
+check_run "no COMSPEC"
+if [ -x "$root/usr/bin/taviko-check" ]; then
+  status=0
+  (cd "$WORK/demo" && env -i "$root/usr/bin/taviko-check" >"$WORK/check.out") || status=$?
+  check_eq "taviko-check: exit status" 0 "$status"
+  if grep -q "$root/usr/bin/taviko-command" "$WORK/check.out"; then pass; else
+    fail "taviko-check: does not name the installed interpreter"
+  fi
+fi
+
+finish
