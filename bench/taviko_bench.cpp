@@ -38,7 +38,7 @@ void BM_AssignDosNames(benchmark::State& state) {
 BENCHMARK(BM_AssignDosNames)->Range(1000, 100000)->Complexity();
 
 // A directory of `count` files; the search for one stem's files with a
-// wildcard reads it once.
+// wildcard reads it once, keeping only the matches.
 class LargeDirectory {
  public:
   explicit LargeDirectory(int count) {
@@ -56,8 +56,8 @@ class LargeDirectory {
 
 void BM_FindFilesInLargeDirectory(benchmark::State& state) {
   LargeDirectory directory(static_cast<int>(state.range(0)));
-  std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
-  for (auto _ : state) benchmark::DoNotOptimize(file_system->FindFiles("C:\\LOGO.*"));
+  // A fresh view each time, as each process has: what it read is kept.
+  for (auto _ : state) benchmark::DoNotOptimize(OpenHostFileSystem()->FindFiles("C:\\LOGO.*"));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FindFilesInLargeDirectory)

@@ -234,6 +234,59 @@ std::string DirectoryKey(std::string_view name) {
   return key;
 }
 
+std::optional<std::string> FormOfName(std::string_view name) {
+  std::string key = DirectoryKey(name);
+  std::string stem = key.substr(0, kNameLength);
+  std::string extension = key.substr(kNameLength);
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  extension.erase(extension.find_last_not_of(' ') + 1);
+  std::string form = extension.empty() ? stem : stem + "." + extension;
+  if (PlainDosName(Cp437ToHostName(form)) != form) return std::nullopt;
+  return form;
+}
+
+PlainFormSpellings::PlainFormSpellings(std::string_view form) {
+  for (char c : form) {
+    Place place{Cp437ToHostName(std::string_view(&c, 1)), ""};
+    for (int b = 0; b < 256; ++b) {
+      char small = static_cast<char>(b);
+      if (small != c && FoldNameByte(small) == c) place.small = Cp437ToHostName({&small, 1});
+    }
+    // A capital's host bytes are as long as its small form's and sort
+    // before them, so counting the bits counts in bytewise order.
+    if (!place.small.empty()) letters_.push_back({capitals_.size(), place.small});
+    capitals_ += place.capital;
+    places_.push_back(std::move(place));
+  }
+}
+
+std::string PlainFormSpellings::operator[](std::size_t index) const {
+  std::string name = capitals_;
+  std::size_t bit = letters_.size();
+  for (const Letter& letter : letters_) {
+    if ((index >> --bit) & 1) name.replace(letter.offset, letter.small.size(), letter.small);
+  }
+  return name;
+}
+
+std::optional<std::size_t> PlainFormSpellings::IndexOf(std::string_view host_name) const {
+  std::size_t index = 0;
+  for (const Place& place : places_) {
+    bool small = !place.small.empty() && host_name.starts_with(place.small);
+    if (!small && !host_name.starts_with(place.capital)) return std::nullopt;
+    if (!place.small.empty()) index = index * 2 + (small ? 1 : 0);
+    host_name.remove_prefix(small ? place.small.size() : place.capital.size());
+  }
+  if (!host_name.empty()) return std::nullopt;
+  return index;
+}
+
+bool PatternMayMatchAlias(std::string_view pattern) {
+  // An alias holds its ~ within the first seven name characters.
+  std::string key = PatternKey(pattern);
+  return key.substr(0, kNameLength - 1).find_first_of("?~") != std::string::npos;
+}
+
 bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name) {
   std::string pattern_key = PatternKey(pattern);
   std::string name_key = DirectoryKey(dos_name);

@@ -45,6 +45,47 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
 // are dropped.
 std::string DirectoryKey(std::string_view name);
 
+// The one 8.3 form that a name reaches when names are compared by their
+// directory form (DirectoryKey): "welcome.ansi" and "WELCOME.ANS " both give
+// "WELCOME.ANS", "foo." gives "FOO". nullopt when no 8.3 name, plain or
+// alias, has that directory form (a blank inside, a wildcard, an empty name
+// part, ...).
+std::optional<std::string> FormOfName(std::string_view name);
+
+// The host names whose plain form (PlainDosName) is `form`, a valid 8.3
+// form in upper case: its letter-case spellings in host bytes, numbered in
+// bytewise order. Spelling 0 is the form itself (all capitals); each letter
+// is one bit, the first letter the highest, set for its small form. The
+// first spelling that exists in a directory is the one that keeps the plain
+// form there.
+class PlainFormSpellings {
+ public:
+  explicit PlainFormSpellings(std::string_view form);
+  // 2 to the number of letters that have a small form.
+  std::size_t size() const { return std::size_t{1} << letters_.size(); }
+  std::string operator[](std::size_t index) const;
+  // The number of a host name among the spellings; nullopt when it is none.
+  std::optional<std::size_t> IndexOf(std::string_view host_name) const;
+
+ private:
+  struct Place {
+    std::string capital;  // host bytes
+    std::string small;    // empty when the byte has no small form
+  };
+  struct Letter {
+    std::size_t offset;  // in the capital spelling
+    std::string small;   // host bytes, as long as the capital's
+  };
+  std::vector<Place> places_;
+  std::string capitals_;         // spelling 0
+  std::vector<Letter> letters_;  // the first letter first
+};
+
+// Whether some alias NAME~N.EXT could match a search pattern: false when
+// the pattern fixes the first seven name characters to anything but `~`,
+// as "WELCOME.*" does.
+bool PatternMayMatchAlias(std::string_view pattern);
+
 // Whether a DOS name matches a search pattern as the DOS directory search
 // matches: name part and extension separately, `*` fills the rest of its
 // part with `?`, `?` matches one character or the end of its part, and

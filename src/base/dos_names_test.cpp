@@ -164,3 +164,66 @@ TEST(SplitDosPathTest, DirectoryUpToTheLastSeparatorOrTheDrive) {
 
 }  // namespace
 }  // namespace taviko
+
+namespace taviko {
+namespace {
+
+TEST(FormOfNameTest, GivesTheOneFormANameReachesOrNone) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"welcome.ans", "WELCOME.ANS"},
+      {"WELCOME.ANSI", "WELCOME.ANS"},
+      {"foo.", "FOO"},
+      {"FOO ", "FOO"},
+      {"ABCDEFGHIJ", "ABCDEFGH"},
+      {"docume~1", "DOCUME~1"},
+      {"A.B.C", "A.B"},
+      {"caf\x82", "CAF\x90"},
+      {"MY CFG", std::nullopt},
+      {" FOO", std::nullopt},
+      {"WELCOM?.ANS", std::nullopt},
+      {".X", std::nullopt},
+      {"", std::nullopt},
+      {"A+B", std::nullopt}};
+  for (const auto& [name, form] : cases) EXPECT_EQ(FormOfName(name), form) << name;
+}
+
+std::vector<std::string> AllSpellings(const PlainFormSpellings& spellings) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < spellings.size(); ++i) names.push_back(spellings[i]);
+  return names;
+}
+
+TEST(PlainFormSpellingsTest, CountInBytewiseOrderWithTheCapitalsFirst) {
+  EXPECT_EQ(AllSpellings(PlainFormSpellings("A1.B")),
+            (std::vector<std::string>{"A1.B", "A1.b", "a1.B", "a1.b"}));
+  EXPECT_EQ(AllSpellings(PlainFormSpellings("12")), (std::vector<std::string>{"12"}));
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").size(), 1024u);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS")[0], "WELCOME1.ANS");
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("welcome1.ans"), 1023u);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("WELCOME1.ANs"), 1u);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("welcome1.an"), std::nullopt);
+  EXPECT_EQ(PlainFormSpellings("WELCOME1.ANS").IndexOf("welcome2.ans"), std::nullopt);
+  // Every letter that has a small form, the code page 437 capitals among
+  // them: the numbering is the bytewise order, and every spelling has the
+  // form as its plain form.
+  const std::string form = "\x80\x8E\x8F\x90\x92\x99\x9A\xA5.Z";
+  PlainFormSpellings spellings(form);
+  std::vector<std::string> names = AllSpellings(spellings);
+  ASSERT_EQ(names.size(), 512u);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(names.front(), Cp437ToHostName(form));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(PlainDosName(names[i]), form) << names[i];
+    EXPECT_EQ(spellings.IndexOf(names[i]), i) << names[i];
+  }
+}
+
+TEST(PatternMayMatchAliasTest, OnlyPatternsOpenInTheFirstSevenCharacters) {
+  for (const char* pattern : {"*.*", "*", "W*.ANS", "WELCOM?.*", "?", "AB~1.TXT", "WELCOM~*"})
+    EXPECT_TRUE(PatternMayMatchAlias(pattern)) << pattern;
+  for (const char* pattern : {"WELCOME.*", "WELCOME?.*", "WELCOMES.?", "LOGO.GIF"})
+    EXPECT_FALSE(PatternMayMatchAlias(pattern)) << pattern;
+}
+
+}  // namespace
+}  // namespace taviko

@@ -2,6 +2,7 @@
 
 #include "command/copy_files.h"
 #include "command/safe_replace.h"
+#include "platform/dos_view_posix.h"
 #include "platform/file_system.h"
 
 namespace taviko {
@@ -18,7 +19,8 @@ std::string HostLastComponent(const std::string& host_path) {
 // deletes through.
 class HostCopyFiles final : public CopyFiles {
  public:
-  HostCopyFiles() : file_system_(OpenHostFileSystem()) {}
+  // The file system shares the view, and so what the view has read.
+  HostCopyFiles() : view_(DosView::FromEnvironment()), file_system_(OpenHostFileSystem(view_)) {}
 
   NormalisedName FullPath(std::string_view written) override {
     return NormaliseFileName(written, *file_system_);
@@ -57,10 +59,13 @@ class HostCopyFiles final : public CopyFiles {
       if (!host_source) return WriteOutcome::kSourceUnreadable;
       host_sources.push_back(*host_source);
     }
-    return ReplaceFile(*directory, host_name, host_sources);
+    WriteOutcome outcome = ReplaceFile(*directory, host_name, host_sources);
+    if (outcome == WriteOutcome::kDone) view_.NoteCreated(*directory + "/" + host_name);
+    return outcome;
   }
 
  private:
+  DosView view_;
   std::unique_ptr<FileSystem> file_system_;
 };
 

@@ -132,8 +132,8 @@ bool WriteAll(int fd, const char* bytes, std::size_t size, int& error) {
   return true;
 }
 
-// Appends one source to the temporary file.
-WriteOutcome CopyInto(int from, int to) {
+// Appends the rest of one source to the temporary file by read and write.
+WriteOutcome CopyByReading(int from, int to) {
   static char buffer[1 << 16];
   for (;;) {
     ssize_t n = read(from, buffer, sizeof buffer);
@@ -142,6 +142,24 @@ WriteOutcome CopyInto(int from, int to) {
     if (n == 0) return WriteOutcome::kDone;
     int error = 0;
     if (!WriteAll(to, buffer, static_cast<std::size_t>(n), error)) return FromWriteError(error);
+  }
+}
+
+// Appends one source to the temporary file, inside the kernel where it
+// copies between the two files; from where it refuses (another file system,
+// a file it cannot tell the size of, an error to be told apart as a read or
+// a write error) by read and write.
+WriteOutcome CopyInto(int from, int to) {
+  constexpr std::size_t kChunk = std::size_t{1} << 30;
+  for (bool first = true;; first = false) {
+    ssize_t n = copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+      return WriteOutcome::kNoSpace;
+    // A first answer of 0 may be a file that only reads show the bytes of.
+    if (n < 0 || first) return CopyByReading(from, to);
+    return WriteOutcome::kDone;
   }
 }
 

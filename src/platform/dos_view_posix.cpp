@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 #include "base/dos_names.h"
+#include "platform/host_directory_posix.h"
 
 namespace taviko {
 namespace {
@@ -23,43 +25,47 @@ std::string JoinHost(const std::string& directory, std::string_view name) {
   return path;
 }
 
-// The names of one host directory, sorted bytewise, with their 8.3 forms.
-struct Listing {
-  std::vector<std::string> host_names;
-  std::vector<std::string> dos_names;  // "" for an entry that is not seen
-
-  std::optional<std::size_t> Find(std::string_view dos_component) const {
-    std::string key = DirectoryKey(dos_component);
-    for (std::size_t i = 0; i < dos_names.size(); ++i)
-      if (!dos_names[i].empty() && DirectoryKey(dos_names[i]) == key) return i;
-    return std::nullopt;
+void FillAttributes(DosEntry& entry, unsigned char type) {
+  entry.hidden = entry.host_name.front() == '.';
+  if (type == DT_DIR) {
+    entry.is_directory = true;
+    return;
   }
-};
-
-std::optional<Listing> ReadListing(const std::string& host_directory) {
-  std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(host_directory.c_str()), closedir);
-  if (!directory) return std::nullopt;
-  Listing listing;
-  while (const dirent* entry = readdir(directory.get())) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") listing.host_names.emplace_back(name);
+  if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) {
+    entry.system = true;
+    return;
   }
-  std::sort(listing.host_names.begin(), listing.host_names.end());
-  listing.dos_names = AssignDosNames(listing.host_names);
-  return listing;
-}
-
-DosEntry MakeEntry(const std::string& host_directory, const std::string& host_name,
-                   const std::string& dos_name) {
-  DosEntry entry{dos_name, host_name, JoinHost(host_directory, host_name)};
   struct stat status {};
   if (stat(entry.host_path.c_str(), &status) != 0 && lstat(entry.host_path.c_str(), &status) != 0)
     status.st_mode = 0;
   entry.is_directory = S_ISDIR(status.st_mode);
-  entry.hidden = host_name.front() == '.';
   entry.system = !S_ISREG(status.st_mode) && !entry.is_directory;
   entry.read_only = S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
+}
+
+// An entry of a directory with its attributes, which come from the
+// directory entry's type where that tells them, else from the host.
+DosEntry MakeEntry(const std::string& host_directory, const HostDirectory::Entry& found) {
+  DosEntry entry{found.dos_name, found.host_name, JoinHost(host_directory, found.host_name)};
+  FillAttributes(entry, found.type);
   return entry;
+}
+
+std::vector<DosEntry> MakeEntries(const std::string& host_directory,
+                                  const std::vector<HostDirectory::Entry>& found) {
+  std::vector<DosEntry> entries;
+  entries.reserve(found.size());
+  for (const HostDirectory::Entry& one : found) entries.push_back(MakeEntry(host_directory, one));
+  std::sort(entries.begin(), entries.end(),
+            [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
+  return entries;
+}
+
+// The directory part of a host path given out by the view, and its name.
+std::pair<std::string, std::string> SplitHostPath(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return {"", host_path};
+  return {slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1)};
 }
 
 std::vector<std::string_view> SplitComponents(std::string_view path, bool (*is_separator)(char)) {
@@ -88,27 +94,46 @@ std::optional<std::string> RealDirectory(const std::string& path) {
   return std::string(real.get());
 }
 
-// The DOS form of a host directory below a drive root, component by
-// component; nullopt when a component is not seen.
-std::optional<std::string> DosFormBelow(const std::string& root, const std::string& host_path) {
-  std::string dos_form;
-  std::string host = root;
-  for (std::string_view part :
-       SplitComponents(std::string_view(host_path).substr(root.size()), IsHostSeparator)) {
-    std::optional<Listing> listing = ReadListing(host);
-    if (!listing) return std::nullopt;
-    auto it = std::lower_bound(listing->host_names.begin(), listing->host_names.end(), part);
-    if (it == listing->host_names.end() || *it != part) return std::nullopt;
-    const std::string& dos_name = listing->dos_names[it - listing->host_names.begin()];
-    if (dos_name.empty()) return std::nullopt;
-    if (!dos_form.empty()) dos_form += '\\';
-    dos_form += dos_name;
-    host = JoinHost(host, part);
-  }
-  return dos_form;
-}
-
 }  // namespace
+
+// The host directories the view has looked into, by host path.
+class DosView::Cache {
+ public:
+  HostDirectory& Directory(const std::string& host_path) {
+    std::unique_ptr<HostDirectory>& directory = directories_[host_path];
+    if (!directory) {
+      // Only so many directories stay open at a time.
+      if (++opened_ % kOpenDirectories == 0)
+        for (auto& [path, other] : directories_)
+          if (other) other->Release();
+      directory = std::make_unique<HostDirectory>(host_path);
+    }
+    return *directory;
+  }
+  // The directories known at a host path or, through other paths, as the
+  // same directory.
+  std::vector<HostDirectory*> Known(const std::string& host_path) {
+    std::vector<HostDirectory*> known;
+    auto it = directories_.find(host_path);
+    if (it == directories_.end()) return known;
+    known.push_back(it->second.get());
+    for (auto& [path, directory] : directories_)
+      if (path != host_path && directory->SameAs(*it->second)) known.push_back(directory.get());
+    return known;
+  }
+  int Reads() const {
+    int reads = 0;
+    for (const auto& [path, directory] : directories_) reads += directory->reads();
+    return reads;
+  }
+
+ private:
+  static constexpr std::size_t kOpenDirectories = 64;
+  std::unordered_map<std::string, std::unique_ptr<HostDirectory>> directories_;
+  std::size_t opened_ = 0;
+};
+
+DosView::DosView() : cache_(std::make_shared<Cache>()) {}
 
 std::string DosTarget::HostPath() const { return JoinHost(host_directory, host_name); }
 
@@ -147,9 +172,26 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
   }
   if (holder) {
     view.current_drive_ = holder->letter;
-    view.current_directory_ = DosFormBelow(holder->host_root, *working);
+    view.current_directory_ = view.DosFormBelow(holder->host_root, *working);
   }
   return view;
+}
+
+// The DOS form of a host directory below a drive root, component by
+// component; nullopt when a component is not seen.
+std::optional<std::string> DosView::DosFormBelow(const std::string& root,
+                                                 const std::string& host_path) const {
+  std::string dos_form;
+  std::string host = root;
+  for (std::string_view part :
+       SplitComponents(std::string_view(host_path).substr(root.size()), IsHostSeparator)) {
+    std::string dos_name = cache_->Directory(host).FormOf(std::string(part));
+    if (dos_name.empty()) return std::nullopt;
+    if (!dos_form.empty()) dos_form += '\\';
+    dos_form += dos_name;
+    host = JoinHost(host, part);
+  }
+  return dos_form;
 }
 
 const DosView::Drive* DosView::DriveOf(char letter) const {
@@ -192,33 +234,42 @@ std::optional<DosView::Resolved> DosView::ResolveParent(std::string_view path) c
   }
   Resolved resolved{drive->host_root, ""};
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    std::optional<Listing> listing = ReadListing(resolved.host_directory);
-    std::optional<std::size_t> index = listing ? listing->Find(components[i]) : std::nullopt;
-    if (!index) return std::nullopt;
-    resolved.host_directory = JoinHost(resolved.host_directory, listing->host_names[*index]);
+    std::optional<std::string> form = FormOfName(components[i]);
+    std::optional<HostDirectory::Entry> found =
+        form ? cache_->Directory(resolved.host_directory).FindForm(*form) : std::nullopt;
+    if (!found) return std::nullopt;
+    resolved.host_directory = JoinHost(resolved.host_directory, found->host_name);
   }
   if (!components.empty()) resolved.last = std::string(components.back());
   return resolved;
 }
 
-std::optional<DosEntry> DosView::Find(std::string_view path) const {
-  std::optional<Resolved> resolved = ResolveParent(path);
-  if (!resolved) return std::nullopt;
-  if (resolved->last.empty()) {
+std::optional<DosEntry> DosView::FindWithin(const Resolved& resolved, bool with_attributes) const {
+  if (resolved.last.empty()) {
     DosEntry root;
-    root.host_path = resolved->host_directory;
+    root.host_path = resolved.host_directory;
     root.is_directory = true;
     return root;
   }
-  std::optional<Listing> listing = ReadListing(resolved->host_directory);
-  std::optional<std::size_t> index = listing ? listing->Find(resolved->last) : std::nullopt;
-  if (!index) return std::nullopt;
-  return MakeEntry(resolved->host_directory, listing->host_names[*index],
-                   listing->dos_names[*index]);
+  HostDirectory& directory = cache_->Directory(resolved.host_directory);
+  std::optional<std::string> form = FormOfName(resolved.last);
+  if (!directory.Readable() || !form) return std::nullopt;
+  std::optional<HostDirectory::Entry> found = directory.FindForm(*form);
+  if (!found) return std::nullopt;
+  if (with_attributes) return MakeEntry(resolved.host_directory, *found);
+  return DosEntry{found->dos_name, found->host_name,
+                  JoinHost(resolved.host_directory, found->host_name)};
+}
+
+std::optional<DosEntry> DosView::Find(std::string_view path) const {
+  std::optional<Resolved> resolved = ResolveParent(path);
+  if (!resolved) return std::nullopt;
+  return FindWithin(*resolved, true);
 }
 
 std::optional<std::string> DosView::HostPath(std::string_view path) const {
-  std::optional<DosEntry> entry = Find(path);
+  std::optional<Resolved> resolved = ResolveParent(path);
+  std::optional<DosEntry> entry = resolved ? FindWithin(*resolved, false) : std::nullopt;
   if (!entry) return std::nullopt;
   return entry->host_path;
 }
@@ -226,27 +277,27 @@ std::optional<std::string> DosView::HostPath(std::string_view path) const {
 std::optional<std::vector<DosEntry>> DosView::List(std::string_view directory) const {
   std::optional<DosEntry> found = Find(directory);
   if (!found || !found->is_directory) return std::nullopt;
-  std::optional<Listing> listing = ReadListing(found->host_path);
-  if (!listing) return std::nullopt;
-  std::vector<DosEntry> entries;
-  entries.reserve(listing->host_names.size());
-  for (std::size_t i = 0; i < listing->host_names.size(); ++i) {
-    if (!listing->dos_names[i].empty())
-      entries.push_back(MakeEntry(found->host_path, listing->host_names[i], listing->dos_names[i]));
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const DosEntry& a, const DosEntry& b) { return a.dos_name < b.dos_name; });
-  return entries;
+  HostDirectory& host = cache_->Directory(found->host_path);
+  if (!host.Readable()) return std::nullopt;
+  return MakeEntries(found->host_path, host.All());
+}
+
+std::optional<std::vector<DosEntry>> DosView::Matching(std::string_view directory,
+                                                       std::string_view pattern) const {
+  std::optional<DosEntry> found = Find(directory);
+  if (!found || !found->is_directory) return std::nullopt;
+  HostDirectory& host = cache_->Directory(found->host_path);
+  if (!host.Readable()) return std::nullopt;
+  return MakeEntries(found->host_path, host.Matching(pattern));
 }
 
 std::optional<DosTarget> DosView::Target(std::string_view path) const {
   std::optional<Resolved> resolved = ResolveParent(path);
   if (!resolved || resolved->last.empty()) return std::nullopt;
-  std::optional<Listing> listing = ReadListing(resolved->host_directory);
-  if (!listing) return std::nullopt;
+  if (!cache_->Directory(resolved->host_directory).Readable()) return std::nullopt;
   DosTarget target{resolved->host_directory, "", false};
-  if (std::optional<std::size_t> index = listing->Find(resolved->last)) {
-    target.host_name = listing->host_names[*index];
+  if (std::optional<DosEntry> found = FindWithin(*resolved, false)) {
+    target.host_name = found->host_name;
     target.exists = true;
     return target;
   }
@@ -256,5 +307,17 @@ std::optional<DosTarget> DosView::Target(std::string_view path) const {
   if (!HasWildcard(name) && PlainDosName(host_name) == FoldName(name)) target.host_name = host_name;
   return target;
 }
+
+void DosView::NoteCreated(const std::string& host_path) const {
+  auto [directory, name] = SplitHostPath(host_path);
+  for (HostDirectory* known : cache_->Known(directory)) known->Added(name);
+}
+
+void DosView::NoteRemoved(const std::string& host_path) const {
+  auto [directory, name] = SplitHostPath(host_path);
+  for (HostDirectory* known : cache_->Known(directory)) known->Removed(name);
+}
+
+int DosView::DirectoryReads() const { return cache_->Reads(); }
 
 }  // namespace taviko

@@ -38,6 +38,11 @@ struct DosTarget {
 // every host name seen through its 8.3 form, names matched without regard
 // to case. Shared by taviko and taviko-command so both reach the same files.
 //
+// The view reads each host directory at most once and keeps what it read
+// (copies of a view share it); see HostDirectory. The changes this process
+// makes are told to it with NoteCreated and NoteRemoved; changes made by
+// others after it has looked are not seen.
+//
 // Paths given to it are DOS paths: "C:\ART\LOGO.GIF" (slashes or
 // backslashes), and also "C:LOGO.GIF", "\ART\LOGO.GIF" and "LOGO.GIF",
 // taken from the current drive and directory as DOS takes them. Empty
@@ -45,6 +50,8 @@ struct DosTarget {
 // path starting with two separators names nothing.
 class DosView {
  public:
+  // A view without drives; FromSetting and FromEnvironment give real ones.
+  DosView();
   // The drive map from TAVIKO_DRIVES and the process's working directory.
   static DosView FromEnvironment();
   // The drive map from a setting (nullopt or empty: C: is /) and a working
@@ -74,11 +81,25 @@ class DosView {
   // out). Aliases are numbered in the bytewise order of the host names.
   // nullopt when the directory does not exist or cannot be read.
   std::optional<std::vector<DosEntry>> List(std::string_view directory) const;
+  // The entries of the directory that a DOS path names whose 8.3 names
+  // match a search pattern (MatchesDosPattern), in listing order, as List
+  // would give them; only the matches are looked at on the host. nullopt
+  // when the directory does not exist or cannot be read.
+  std::optional<std::vector<DosEntry>> Matching(std::string_view directory,
+                                                std::string_view pattern) const;
   // Where the file a DOS path names is or would be created; nullopt when
   // the directory it is in does not exist.
   std::optional<DosTarget> Target(std::string_view path) const;
 
+  // This process has created (or replaced) or removed the host file at
+  // `host_path` (a path this view gave out, or the HostPath of a target).
+  void NoteCreated(const std::string& host_path) const;
+  void NoteRemoved(const std::string& host_path) const;
+  // How many times a host directory's names have been read (for tests).
+  int DirectoryReads() const;
+
  private:
+  class Cache;
   struct Drive {
     char letter;
     std::string host_root;
@@ -89,11 +110,15 @@ class DosView {
   };
   const Drive* DriveOf(char letter) const;
   std::optional<Resolved> ResolveParent(std::string_view path) const;
+  std::optional<DosEntry> FindWithin(const Resolved& resolved, bool with_attributes) const;
+  std::optional<std::string> DosFormBelow(const std::string& root,
+                                          const std::string& host_path) const;
 
   std::vector<Drive> drives_;
   char current_drive_ = 'C';
   // DOS form; nullopt when the working directory cannot be had or seen.
   std::optional<std::string> current_directory_ = "";
+  std::shared_ptr<Cache> cache_;
 };
 
 // The host file system seen through a given DOS view.

@@ -85,11 +85,11 @@ class HostFileSystem final : public FileSystem {
     found_directory_ = FoldName(directory);
     found_.clear();
     std::vector<std::string> names;
-    std::optional<std::vector<DosEntry>> entries = view_.List(directory);
-    if (!entries || pattern.empty()) return names;
+    if (pattern.empty()) return names;
+    std::optional<std::vector<DosEntry>> entries = view_.Matching(directory, pattern);
+    if (!entries) return names;
     for (DosEntry& entry : *entries) {
       if (entry.hidden || entry.system || entry.is_directory) continue;
-      if (!MatchesDosPattern(pattern, entry.dos_name)) continue;
       names.push_back(entry.dos_name);
       found_.emplace(entry.dos_name, std::move(entry.host_path));
     }
@@ -113,7 +113,8 @@ class HostFileSystem final : public FileSystem {
       Raise(IsAccessDenial(errno) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
             "delete " + full_path);
     }
-    found_.erase(SplitDosPath(full_path).second);
+    view_.NoteRemoved(host_path);
+    found_.erase(FoldName(SplitDosPath(full_path).second));
   }
 
   std::optional<std::string> HostPath(const std::string& full_path) override {

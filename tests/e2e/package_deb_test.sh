@@ -8,6 +8,7 @@ needs cpack cmake
 needs dpkg-deb dpkg
 needs dpkg-shlibdeps dpkg-dev
 needs file file
+needs readelf binutils
 
 build=$(dirname "$TAVIKO")
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1; then
@@ -27,8 +28,15 @@ check_eq "Architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
 if [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then pass; else
   fail "Maintainer [$(field Maintainer)]"
 fi
-# shlibdeps: the C++ runtime the programs link against is a dependency.
-if [[ "$(field Depends)" == *libstdc++6* && "$(field Depends)" == *libc6* ]]; then pass; else
+# shlibdeps: the shared libraries the programs link against are
+# dependencies: the C library, and the C++ runtime where a program does not
+# carry it (the sanitizer build).
+shared_cxx=no
+for program in "$build"/taviko "$build"/taviko-command "$build"/taviko-check; do
+  if LC_ALL=C readelf -d "$program" 2>/dev/null | grep -q 'NEEDED.*libstdc++'; then shared_cxx=yes; fi
+done
+if [[ "$(field Depends)" == *libc6* ]] &&
+  { [ "$shared_cxx" = no ] || [[ "$(field Depends)" == *libstdc++6* ]]; }; then pass; else
   fail "Depends [$(field Depends)]"
 fi
 # Debian style: a synopsis line of its own, then the long description, each

@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# Times taviko and taviko-command as whole processes beside what a user would
+# run instead, in one run: each pair of commands alternates, REPS times, and
+# the table gives the medians, their ratio and the goal for it. Directory
+# reads (getdents64 passes) and stat calls per run come from strace where it
+# is installed, peak resident memory from /usr/bin/time.
+#
+#   bench/compare.sh [--quick] [BUILD_DIR]      (BUILD_DIR: build)
+#
+# Environment: REPS (11; --quick 3), FILES (100000; --quick 2000), COPY_MIB
+# (256; --quick 8), TMPDIR (where the scratch directories go; 100,000 files
+# and twice COPY_MIB must fit there).
+set -euo pipefail
+
+quick=0
+if [ "${1:-}" = "--quick" ]; then
+  quick=1
+  shift
+fi
+build=$(cd "${1:-build}" && pwd)
+TAVIKO=$build/taviko
+COMMAND=$build/taviko-command
+for program in "$TAVIKO" "$COMMAND"; do
+  [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+done
+if [ "$quick" = 1 ]; then
+  REPS=${REPS:-3} FILES=${FILES:-10000} COPY_MIB=${COPY_MIB:-8}
+else
+  REPS=${REPS:-11} FILES=${FILES:-100000} COPY_MIB=${COPY_MIB:-256}
+fi
+SMALL_FILES=$((FILES / 10))
+
+# A scratch directory with an 8.3 name of capitals, so that the DOS view
+# finds it without reading its parent.
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/TBXXXXXX")
+WORK_NAME=$(basename "$WORK" | tr 'a-z' 'A-Z')
+mv "$WORK" "$(dirname "$WORK")/$WORK_NAME"
+WORK="$(dirname "$WORK")/$WORK_NAME"
+trap 'rm -rf "$WORK"' EXIT
+
+EXTENSIONS="ans asc txt gif htm"
+
+# fill DIR COUNT PREFIX: COUNT empty files PREFIX1.dat ... in DIR.
+fill() {
+  [ "$2" -gt 0 ] || return 0
+  (cd "$1" && seq -f "$3%g.dat" 1 "$2" | xargs touch)
+}
+
+# rotation_area DIR: five slots of three variants each (lower-case host
+# names, as files copied from elsewhere have), the live files, the
+# configuration and the script a user would run instead.
+rotation_area() {
+  local dir=$1 ext n
+  mkdir -p "$dir"
+  for ext in $EXTENSIONS; do
+    for n in 1 2 3; do head -c 4096 /dev/urandom >"$dir/welcome$n.$ext"; done
+    cp "$dir/welcome1.$ext" "$dir/welcome.$ext"
+  done
+  printf '%s\r\n' TAVIKO 0 WELCOME ANS 3 ASC 3 TXT 3 GIF 3 HTM 3 >"$dir/TAVIKO.CFG"
+  cat >"$dir/rotate.sh" <<'EOF'
+for ext in ans asc txt gif htm; do
+  rm -f welcome.$ext
+  n=$(shuf -i 1-3 -n 1)
+  cp welcome$n.$ext welcome.$ext
+done
+EOF
+}
+
+# live_files DIR COUNT: the live files WELCOME.1 ... WELCOME.COUNT.
+live_files() {
+  (cd "$1" && seq -f "WELCOME.%g" 1 "$2" | xargs touch)
+}
+
+echo "setting up in $WORK ($FILES files) ..." >&2
+rotation_area "$WORK/SMALL"
+rotation_area "$WORK/BIG" && fill "$WORK/BIG" "$FILES" file
+mkdir -p "$WORK/PARENT" && fill "$WORK/PARENT" "$FILES" file && rotation_area "$WORK/PARENT/AREA"
+mkdir -p "$WORK/NA"
+printf '%s\r\n' TAVIKO 0 WELCOME N/A 3 n/a 3 N/A 3 N/a 3 N/A 3 >"$WORK/NA/TAVIKO.CFG"
+for size in "$SMALL_FILES" "$FILES"; do
+  mkdir -p "$WORK/DEL$size"
+  fill "$WORK/DEL$size" $((size - 500)) file
+  printf '%s\r\n' TAVIKO 0 WELCOME '*' 1 N/A 0 N/A 0 N/A 0 N/A 0 >"$WORK/DEL$size/TAVIKO.CFG"
+done
+mkdir -p "$WORK/COPY"
+head -c $((COPY_MIB * 1024 * 1024)) /dev/urandom >"$WORK/COPY/SOURCE.BIN"
+sync
+
+# The commands timed, each run in its directory with no terminal.
+run_taviko() { COMSPEC=$COMMAND "$TAVIKO" </dev/null >/dev/null 2>&1; }
+run_taviko_deleting() { COMSPEC=/bin/true "$TAVIKO" </dev/null >/dev/null 2>&1; }
+run_script() { sh rotate.sh </dev/null >/dev/null 2>&1; }
+run_true() { /bin/true </dev/null >/dev/null 2>&1; }
+run_find_delete() { find . -maxdepth 1 -name "WELCOME.*" -delete </dev/null >/dev/null 2>&1; }
+run_command_copy() { "$COMMAND" /C "COPY SOURCE.BIN TARGET.BIN" </dev/null >/dev/null 2>&1; }
+run_cp_sync() { cp SOURCE.BIN target2.bin && sync target2.bin </dev/null >/dev/null 2>&1; }
+prepare_none() { :; }
+prepare_live() { live_files . 500; }
+prepare_copy() { rm -f TARGET.BIN target2.bin; }
+
+# time_once DIR PREPARE COMMAND: the microseconds COMMAND takes.
+time_once() {
+  local start end
+  (
+    cd "$1"
+    "$2"
+    start=$EPOCHREALTIME
+    "$3"
+    end=$EPOCHREALTIME
+    echo $(((${end/./} - ${start/./})))
+  )
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+ms() { awk -v us="$1" 'BEGIN { printf "%.2f ms", us / 1000 }'; }
+
+# argv_of COMMAND: the program and arguments that COMMAND runs, in ARGV.
+argv_of() {
+  case $1 in
+    run_taviko) ARGV=(env "COMSPEC=$COMMAND" "$TAVIKO") ;;
+    run_taviko_deleting) ARGV=(env COMSPEC=/bin/true "$TAVIKO") ;;
+    run_command_copy) ARGV=("$COMMAND" /C "COPY SOURCE.BIN TARGET.BIN") ;;
+    *) ARGV=() ;;
+  esac
+}
+
+# strace_counts DIR PREPARE COMMAND: "directory reads / stat calls" of one
+# run of ours, its interpreters included.
+strace_counts() {
+  command -v strace >/dev/null || { echo "(no strace)"; return; }
+  argv_of "$3"
+  [ "${#ARGV[@]}" -gt 0 ] || { echo; return; }
+  local log=$WORK/strace.log
+  (
+    cd "$1"
+    "$2"
+    strace -f -qq -o "$log" -e trace=getdents64,newfstatat,statx,stat,lstat \
+      "${ARGV[@]}" </dev/null >/dev/null 2>&1
+  ) || true
+  # A read of a directory ends with a getdents64 that returns 0.
+  local reads stats
+  reads=$(grep -c 'getdents64(.*= 0$' "$log" || true)
+  stats=$(grep -cE '(newfstatat|statx|stat|lstat)\(' "$log" || true)
+  echo "$reads / $stats"
+}
+
+rows=()
+# compare FIGURE DIR PREPARE OURS PEER PEER_NAME GOAL
+compare() {
+  local figure=$1 dir=$2 prepare=$3 ours=$4 peer=$5 peer_name=$6 goal=$7
+  local ours_times=() peer_times=() i
+  (cd "$dir" && "$prepare" && "$ours" && "$prepare" && "$peer") || true  # warm up
+  for ((i = 0; i < REPS; ++i)); do
+    ours_times+=("$(time_once "$dir" "$prepare" "$ours")")
+    peer_times+=("$(time_once "$dir" "$prepare" "$peer")")
+  done
+  local a b ratio counts
+  a=$(printf '%s\n' "${ours_times[@]}" | median)
+  b=$(printf '%s\n' "${peer_times[@]}" | median)
+  ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+  counts=$(strace_counts "$dir" "$prepare" "$ours")
+  rows+=("| $figure | $(ms "$a") | $peer_name $(ms "$b") | $ratio | $goal | $counts |")
+  echo "$a" >"$WORK/last-us"
+  echo "done: $figure" >&2
+}
+
+compare "5-slot run, small directory" "$WORK/SMALL" prepare_none run_taviko run_script script "<= 0.5"
+compare "5-slot run in a directory of $FILES files" "$WORK/BIG" prepare_none run_taviko run_script \
+  script "<= 2"
+compare "5-slot run in a small directory under a parent of $FILES files" "$WORK/PARENT/AREA" \
+  prepare_none run_taviko run_script script "<= 2"
+compare "all five slots N/A" "$WORK/NA" prepare_none run_taviko run_true /bin/true "<= 2"
+compare "\`*\` extension deleting 500 live files among $SMALL_FILES" "$WORK/DEL$SMALL_FILES" \
+  prepare_live run_taviko_deleting run_find_delete "find -delete" "<= 1.5"
+small_us=$(cat "$WORK/last-us")
+compare "\`*\` extension deleting 500 live files among $FILES" "$WORK/DEL$FILES" prepare_live \
+  run_taviko_deleting run_find_delete "find -delete" "<= 1.5"
+large_us=$(cat "$WORK/last-us")
+compare "taviko-command copying $COPY_MIB MiB" "$WORK/COPY" prepare_copy run_command_copy \
+  run_cp_sync "cp + sync" "<= 1.05"
+
+rss_taviko() {  # taviko itself; its interpreters are measured apart
+  (
+    cd "$WORK/BIG"
+    COMSPEC=/bin/true /usr/bin/time -f '%M' -o "$WORK/rss" "$TAVIKO" </dev/null >/dev/null 2>&1
+  ) || true
+  cat "$WORK/rss"
+}
+rss_deleting() {  # taviko deleting 500 files by `*` among FILES
+  (
+    cd "$WORK/DEL$FILES"
+    live_files . 500
+    COMSPEC=/bin/true /usr/bin/time -f '%M' -o "$WORK/rss" "$TAVIKO" </dev/null >/dev/null 2>&1
+  ) || true
+  cat "$WORK/rss"
+}
+rss_command() {
+  (
+    cd "$WORK/BIG"
+    /usr/bin/time -f '%M' -o "$WORK/rss" "$COMMAND" /C "COPY WELCOME2.ANS WELCOME.ANS" >/dev/null
+  ) || true
+  cat "$WORK/rss"
+}
+if [ -x /usr/bin/time ]; then
+  rows+=("| peak resident memory of a run among $FILES files: taviko | $(awk -v k="$(rss_taviko)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
+  rows+=("| peak resident memory of the \`*\` deletion among $FILES files: taviko | $(awk -v k="$(rss_deleting)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
+  rows+=("| peak resident memory of a run among $FILES files: taviko-command | $(awk -v k="$(rss_command)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
+fi
+
+# The time a 5-slot run spends in fsync, which the script does not do: the
+# copies are flushed to the disk (file and directory) before they count.
+fsync_ms=""
+if command -v strace >/dev/null; then
+  (
+    cd "$WORK/SMALL"
+    strace -f -qq -T -e trace=fsync,fdatasync -o "$WORK/fsync.log" env "COMSPEC=$COMMAND" "$TAVIKO" \
+      </dev/null >/dev/null 2>&1
+  ) || true
+  fsync_ms=$(grep -o '<[0-9.]*>$' "$WORK/fsync.log" | tr -d '<>' |
+    awk '{ s += $1 } END { printf "%.1f ms in %d calls", s * 1000, NR }')
+fi
+
+echo
+echo "Medians of $REPS runs each, $(date -u +%Y-%m-%d), $(nproc) cores; \`*\` deletion among $FILES" \
+  "takes $(awk -v a="$large_us" -v b="$small_us" 'BEGIN { printf "%.1f", a / b }')x the time among $SMALL_FILES."
+echo
+echo "| figure | taviko | peer | ratio | goal | directory reads / stat calls per run |"
+echo "|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+if [ -n "$fsync_ms" ]; then
+  echo
+  echo "fsync in one 5-slot run in the small directory (strace -T): $fsync_ms."
+fi
