@@ -45,8 +45,11 @@ TEST(RefusalMessage, OneLineForEachRefusal) {
 // The start-up decides in assembly; its messages are these.
 TEST(RefusalMessage, StartUpSaysTheSame) {
   std::ifstream file(std::string(TAVIKO_SOURCE_DIR) + "/dos/start.asm");
+#ifdef _WIN32
   // Under wine the source tree may lie outside every drive.
   if (!file) GTEST_SKIP() << "dos/start.asm cannot be read here";
+#endif
+  ASSERT_TRUE(file) << "dos/start.asm cannot be read";
   std::stringstream text;
   text << file.rdbuf();
   for (MachineFit fit :
