@@ -22,9 +22,11 @@ namespace taviko {
 // permissions 0666 less the umask. The sources are opened read-only and must
 // be regular files.
 //
-// The temporary file is locked while it is written. Temporary files in the
-// directory whose lock can be taken are left over from a replacement that
-// was killed, and are removed first.
+// The temporary file is locked while it is written. Temporary files whose
+// lock can be taken are left over from a replacement that was killed, and
+// are removed: the numbered ones met on the way to a free number and right
+// after it, and in a directory small enough to be read at little cost every
+// one.
 WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string& host_name,
                            const std::vector<std::string>& host_sources);
 
@@ -35,7 +37,9 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
 // a torn target; the next replacement in that directory removes it.)
 void PrepareSafeReplacement();
 
-// The temporary files are named ".taviko-copy-" and six letters or digits.
+// The temporary files are named ".taviko-copy-" and six letters or digits;
+// the POSIX replacement numbers them from 000000, the lowest free number
+// first.
 inline constexpr std::string_view kReplacementTemporaryPrefix = ".taviko-copy-";
 
 // Whether a host name is that of a temporary file of a replacement. Such

@@ -88,18 +88,55 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Removes one temporary file if no replacement holds it locked, that is if
+// it was left behind by one that was killed; whether it did.
+bool RemoveIfStale(int directory, const std::string& name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  FileDescriptor file(openat(directory, name.c_str(), O_RDONLY | kFlags));
+  if (file.get() < 0 && errno == EACCES)
+    file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
+  struct stat opened {};
+  struct stat named {};
+  if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  return fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(opened, named) && unlinkat(directory, name.c_str(), 0) == 0;
+}
+
+// The temporary files take numbered names, the lowest free number first,
+// so that one left behind is found by its name, without reading the whole
+// directory.
+constexpr unsigned kNumberedNames = 1000;
+
+std::string NumberedPath(const std::string& directory, unsigned number) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06u", number);
+  return directory + "/" + std::string(kReplacementTemporaryPrefix) + digits;
+}
+
 // The temporary file, locked for as long as it exists under its name;
-// removed when it goes out of scope unless committed.
+// removed when it goes out of scope unless committed. Left-over files
+// under the numbers it tries, and under those right after its own, are
+// removed on the way.
 class Temporary {
  public:
   explicit Temporary(const std::string& directory) {
-    std::string pattern = directory + "/" + std::string(kReplacementTemporaryPrefix) + "XXXXXX";
-    if (pattern.size() >= sizeof g_temporary_path) {
+    if (NumberedPath(directory, 0).size() >= sizeof g_temporary_path) {
       error_ = ENAMETOOLONG;
       return;
     }
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts && !TryCreate(pattern); ++attempt) {
+    for (unsigned number = 0; number < kNumberedNames && fd_.get() < 0 && error_ == 0; ++number) {
+      std::string numbered = NumberedPath(directory, number);
+      Creation made = TryCreate(numbered);
+      if (made == Creation::kExists && RemoveIfStale(AT_FDCWD, numbered))
+        made = TryCreate(numbered);
+      if (made != Creation::kCreated) continue;
+      for (unsigned next = number + 1; next < kNumberedNames; ++next) {
+        std::string later = NumberedPath(directory, next);
+        struct stat status {};
+        if (lstat(later.c_str(), &status) != 0) break;
+        RemoveIfStale(AT_FDCWD, later);
+      }
     }
     if (fd_.get() < 0 && error_ == 0) error_ = EEXIST;
   }
@@ -120,17 +157,20 @@ class Temporary {
   int Commit(const std::string& target);
 
  private:
-  // Creates the file and locks it; false when it has to be tried again. A
-  // later replacement may take the file for a left-over one in the moment
-  // between its creation and its lock and remove it: then the name no
-  // longer leads to it.
-  bool TryCreate(const std::string& pattern) {
+  enum class Creation { kCreated, kExists, kLost, kFailed };
+
+  // Creates the file and locks it. kExists: the name is taken; kLost: a
+  // later replacement took the file for a left-over one in the moment
+  // between its creation and its lock and removed it, so that the name no
+  // longer leads to it; kFailed: error_ says why.
+  Creation TryCreate(const std::string& path) {
     HoldSignals hold;
-    std::memcpy(g_temporary_path, pattern.c_str(), pattern.size() + 1);
-    FileDescriptor created(mkostemp(g_temporary_path, O_CLOEXEC));
+    std::memcpy(g_temporary_path, path.c_str(), path.size() + 1);
+    FileDescriptor created(open(g_temporary_path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (created.get() < 0) {
+      if (errno == EEXIST) return Creation::kExists;
       error_ = errno;
-      return true;
+      return Creation::kFailed;
     }
     g_temporary_active = 1;
     // Where the system has no locks, no temporary file is ever removed as
@@ -141,7 +181,7 @@ class Temporary {
     if (taken || fstat(created.get(), &opened) != 0 || lstat(g_temporary_path, &named) != 0 ||
         !SameFile(opened, named)) {
       g_temporary_active = 0;  // it is someone else's to remove now
-      return false;
+      return Creation::kLost;
     }
     // The lock lasts until the last descriptor of the open file is closed:
     // the copy of the descriptor keeps it past the close of `fd_`.
@@ -150,11 +190,11 @@ class Temporary {
       error_ = errno;
       unlink(g_temporary_path);
       g_temporary_active = 0;
-      return true;
+      return Creation::kFailed;
     }
     fd_ = std::move(created);
     path_ = g_temporary_path;
-    return true;
+    return Creation::kCreated;
   }
 
   FileDescriptor fd_;
@@ -163,24 +203,15 @@ class Temporary {
   int error_ = 0;
 };
 
-// Removes one temporary file if no replacement holds it locked, that is if
-// it was left behind by one that was killed.
-void RemoveIfStale(int directory, const std::string& name) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileDescriptor file(openat(directory, name.c_str(), O_RDONLY | kFlags));
-  if (file.get() < 0 && errno == EACCES)
-    file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
-  struct stat opened {};
-  struct stat named {};
-  if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
-  if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named))
-    unlinkat(directory, name.c_str(), 0);
-}
-
+// Left-over files under other names, or under numbers past a gap, are
+// looked for in the whole directory where it is small enough to be read at
+// little cost (its size on the host says so).
 void RemoveStaleTemporaries(const std::string& directory) {
+  constexpr off_t kReadDirectoryBytes = 96 * 1024;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return;
+  struct stat status {};
+  if (!listing || fstat(dirfd(listing.get()), &status) != 0 || status.st_size > kReadDirectoryBytes)
+    return;
   std::vector<std::string> names;
   while (const dirent* entry = readdir(listing.get()))
     if (IsReplacementTemporary(entry->d_name)) names.emplace_back(entry->d_name);

@@ -199,6 +199,31 @@ TEST_F(ReplaceFileTest, RemovesTheTemporaryFilesLeftBehindButNotOneBeingWritten)
                                                ".taviko-copy-notes", "logo.gif", "new"}));
 }
 
+// The temporary files take the lowest free number, so that a later copy
+// finds those left behind by name, also in a directory too large to read
+// for them.
+TEST_F(ReplaceFileTest, LeftOverNumberedTemporaryFilesAreFoundByNameInALargeDirectory) {
+  Put("new", "new");
+  for (int i = 0; i < 6000; ++i) Put("many files " + std::to_string(i), "");
+  struct stat status {};
+  ASSERT_EQ(stat(dir_.c_str(), &status), 0);
+  ASSERT_GT(status.st_size, 96 * 1024) << "the directory is not large enough for the test";
+  Put(".taviko-copy-000000", "being written");
+  Put(".taviko-copy-000001", "left by a killed copy");
+  Put(".taviko-copy-000002", "left by a killed copy");
+  Put(".taviko-copy-000003", "left by a killed copy");
+  int busy = open(Path(".taviko-copy-000000").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
+  close(busy);
+  EXPECT_EQ(Get("logo.gif"), "new");
+  std::vector<std::string> temporaries;
+  for (const std::string& name : Names())
+    if (name.starts_with(".taviko-copy-")) temporaries.push_back(name);
+  EXPECT_EQ(temporaries, std::vector<std::string>{".taviko-copy-000000"});
+}
+
 // Whether a temporary file in `dir` is held locked: found by opening each
 // and trying the lock, as a later copy does.
 bool SeesALockedTemporary(const fs::path& dir) {
