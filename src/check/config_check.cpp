@@ -48,7 +48,9 @@ void ReportUnreadable(const ConfigTrace& trace, ReportText& report) {
     where += " at line " + std::to_string(record.start.line) + ", column " +
              std::to_string(record.start.column);
   }
-  report.Line("error: " + where + " fails: " + ReadFailureReason(trace.failed_step, trace.failure));
+  report.Line("error: " + where + " fails: " +
+              ReadFailureReason(trace.failed_step, trace.failure,
+                                ClassifyConfigName(trace.config.config_name)));
   report.Line("A run shows the configuration report and changes nothing:");
   report.Line("  Error accessing Specified file '" + trace.config.config_name + "' Please check");
   report.Line("   to see that it exists and contains the first Nine lines!");

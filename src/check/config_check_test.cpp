@@ -131,6 +131,21 @@ TEST_F(ConfigCheckTest, ReadsADeviceAsARunDoes) {
   EXPECT_TRUE(Has(outcome, "  5 count 1, line 5, column 1: 2 bytes \"3\\r\" -> 3")) << outcome.text;
 }
 
+TEST_F(ConfigCheckTest, ADeviceThatCannotBeOpenedIsNamedAsADevice) {
+  devices_.available = false;
+  CheckServices services{files_, devices_, environment_, {}, FactsOfHostPath};
+  const std::pair<const char*, const char*> cases[] = {
+      {"KYBD:", "error: the open fails: the keyboard cannot be opened (a run from a scheduler"},
+      {"com2:9600,N,8,1", "error: the open fails: the serial port COM2: cannot be opened"},
+  };
+  for (const auto& [name, said] : cases) {
+    CheckOutcome outcome = CheckConfiguration(name, services);
+    EXPECT_EQ(outcome.exit_status, kCheckReportShown) << outcome.text;
+    EXPECT_TRUE(Has(outcome, said)) << said << "\n" << outcome.text;
+    EXPECT_FALSE(Has(outcome, "no such drive")) << outcome.text;
+  }
+}
+
 TEST_F(ConfigCheckTest, NamesTheNameRulesChange) {
   files_.AddFile("C:\\S\\WELCOME1.HTM", "x");
   std::string html = kGood;

@@ -73,7 +73,16 @@ std::string RecordValue(const RunConfig& config, int number) {
   return number % 2 == 0 ? quoted(slot.extension) : numeric(slot.available_count);
 }
 
-std::string ReadFailureReason(int step, ErrorKind kind) {
+std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
+  if (step == 0 && source == ConfigSource::kKeyboard)
+    return "the keyboard cannot be opened (a run from a scheduler or without a terminal has "
+           "none; " +
+           std::string(ErrorMessage(kind)) + ")";
+  if (step == 0 && (source == ConfigSource::kSerialPort1 || source == ConfigSource::kSerialPort2))
+    return std::string("the serial port ") +
+           (source == ConfigSource::kSerialPort1 ? "COM1:" : "COM2:") +
+           " cannot be opened or set up (no such port, its settings refused, or in use; " +
+           ErrorMessage(kind) + ")";
   if (step == 0) {
     switch (kind) {
       case ErrorKind::kFileNotFound:
