@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "check/config_trace.h"
 #include "check/report_text.h"
@@ -114,13 +116,14 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   std::array<float, kSlotCount> counts{};
   for (std::size_t i = 0; i < kSlotCount; ++i) counts[i] = trace.config.slots[i].available_count;
   PossibleDraws draws = DrawsForCounts(counts);
+  std::set<std::string> deleted = FilesARunDeletes(trace.config, services);
   std::string left_over;
   bool any_in_use = false;
   for (int k = 1; k <= kSlotCount; ++k) {
     any_in_use =
         any_in_use || IsSlotInUse(trace.config.slots[static_cast<std::size_t>(k - 1)].extension);
-    if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], services,
-                   report))
+    if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], deleted,
+                   services, report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
   bool no_interpreter = ReportInterpreter(services, report) && any_in_use;

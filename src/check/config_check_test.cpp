@@ -131,6 +131,22 @@ TEST_F(ConfigCheckTest, ReadsADeviceAsARunDoes) {
   EXPECT_TRUE(Has(outcome, "  5 count 1, line 5, column 1: 2 bytes \"3\\r\" -> 3")) << outcome.text;
 }
 
+TEST_F(ConfigCheckTest, AVariantThatTheDeletionRemovesFirstCountsAsMissing) {
+  const char* const wildcard_base =
+      "demo\r\n1\r\nC:\\S\\WEL*\r\nANS\r\n3\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n";
+  CheckOutcome outcome = Check(wildcard_base);
+  EXPECT_EQ(outcome.exit_status, kCheckFileLeftOver) << outcome.text;
+  EXPECT_TRUE(Has(outcome, "C:\\S\\WELCOME2.ANS (host path")) << outcome.text;
+  EXPECT_TRUE(
+      Has(outcome, "C:\\S\\WEL*2.ANS: missing when the copy runs: it exists, but the deletion"))
+      << outcome.text;
+  EXPECT_FALSE(Has(outcome, "Result: a run replaces every live file")) << outcome.text;
+
+  read_only_.insert("C:\\S\\WELCOME.ANS");  // the deletion stops at the first match
+  CheckOutcome stopped = Check(wildcard_base);
+  EXPECT_TRUE(Has(stopped, "C:\\S\\WEL*2.ANS: exists (host path")) << stopped.text;
+}
+
 TEST_F(ConfigCheckTest, ADeviceThatCannotBeOpenedIsNamedAsADevice) {
   devices_.available = false;
   CheckServices services{files_, devices_, environment_, {}, FactsOfHostPath};
