@@ -127,13 +127,14 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
   bool no_interpreter = ReportInterpreter(services, report) && any_in_use;
-  if (no_interpreter) left_over = "s in use: no interpreter";
+  if (no_interpreter) left_over = "every slot in use: no interpreter";
   if (left_over.empty()) {
     report.Line(any_in_use ? "Result: a run replaces every live file in use"
                            : "Result: no slot is in use; a run changes no file");
     return {report.Take(), kCheckAllReplaced};
   }
-  report.Line("Result: a run may leave a live file missing or unchanged (slot " + left_over + ")");
+  report.Line("Result: a run may leave a live file missing or unchanged (" +
+              (no_interpreter ? left_over : "slot " + left_over) + ")");
   return {report.Take(), kCheckFileLeftOver};
 }
 

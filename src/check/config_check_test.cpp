@@ -121,6 +121,10 @@ TEST_F(ConfigCheckTest, ALiveFileARunCannotDeleteOrNoInterpreterLeavesFilesUncha
   EXPECT_TRUE(
       Has(no_interpreter, "Interpreter: COMSPEC C:\\NONE.EXE\n  problem: it does not exist"))
       << no_interpreter.text;
+  EXPECT_TRUE(Has(no_interpreter,
+                  "Result: a run may leave a live file missing or unchanged (every slot in use: "
+                  "no interpreter)\n"))
+      << no_interpreter.text;
 }
 
 TEST_F(ConfigCheckTest, ReadsADeviceAsARunDoes) {
