@@ -79,6 +79,8 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
   too_many.replace(too_many.find("ANS\r\n3"), 6, "ANS\r\n5");
   std::string overflow = kGood;
   overflow.replace(overflow.rfind("0\r\n"), 3, "1E39\r\n");
+  std::string marked = kGood;
+  marked.replace(marked.rfind("0\r\n"), 3, "40000%\r\n");
   const Case cases[] = {
       {unix_ends,
        kCheckReportShown,
@@ -89,6 +91,9 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
       {overflow,
        kCheckReportShown,
        {"error: record 13 (count 5) at line 13, column 1 fails: the number is out of range"}},
+      {marked,
+       kCheckReportShown,
+       {"error: record 13 (count 5) at line 13, column 1 fails: the number", "its type mark"}},
       {too_many,
        kCheckFileLeftOver,
        {"C:\\S\\WELCOME5.ANS: missing",

@@ -115,8 +115,8 @@ std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
     case ErrorKind::kOutOfMemory:
       return "no memory is left for the field";
     case ErrorKind::kOverflow:
-      return "the number is out of range (too large for single precision, or a based number "
-             "over 32 bits)";
+      return "the number is out of range (too large for single precision, a based number "
+             "over 32 bits, or beyond the range of its type mark)";
     case ErrorKind::kIllegalFunctionCall:
       return "the number breaks the number rules (a type mark whose range is not met, or a "
              "minus sign on a based number)";
