@@ -20,6 +20,7 @@ void IgnoreBrokenPipe(int) {}
 class StandardOutput final : public ByteSink {
  public:
   StandardOutput() {
+    buffer_.reserve(kBlockSize);
     struct sigaction action {};
     action.sa_handler = IgnoreBrokenPipe;
     sigemptyset(&action.sa_mask);
@@ -32,9 +33,15 @@ class StandardOutput final : public ByteSink {
   StandardOutput(const StandardOutput&) = delete;
   StandardOutput& operator=(const StandardOutput&) = delete;
 
+  // Never allocates: what does not fit in the room taken at the start is
+  // written at once.
   void Write(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > buffer_.capacity()) Flush();
+    if (bytes.size() >= buffer_.capacity()) {
+      WriteAll(STDOUT_FILENO, bytes);
+      return;
+    }
     buffer_.append(bytes);
-    if (buffer_.size() >= kBlockSize) Flush();
   }
   void Flush() override {
     WriteAll(STDOUT_FILENO, buffer_);  // a failed or short write is ignored

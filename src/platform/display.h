@@ -45,7 +45,9 @@ class Display {
   // Sends whatever is buffered.
   virtual void Flush() = 0;
   // Hands the display to a child command: normal state, cursor visible at
-  // its place, everything flushed.
+  // its place, everything flushed. Keys typed meanwhile are still not
+  // echoed: the child reads nothing, and they are left for whoever reads
+  // the keyboard after the run.
   virtual void ReleaseForChild() = 0;
   // Takes the display back once the child has ended.
   virtual ChildOutcome ReclaimAfterChild() = 0;
@@ -53,7 +55,9 @@ class Display {
   // the display.
   virtual void ResetTextMode() = 0;
   // The last call: cursor visible with its original shape, every mode the
-  // display was put in restored. Also run by the destructor if not called.
+  // display was put in restored (the echo of typed keys too). Also run by
+  // the destructor if not called. Never allocates, so that it works when
+  // memory has run out.
   virtual void Restore() = 0;
 };
 

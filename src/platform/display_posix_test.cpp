@@ -157,6 +157,56 @@ TEST(TerminalDisplayTest, ChildHandOverReadsTheCursorBack) {
   EXPECT_EQ(Count(out.substr(query), "\x1B[1;24r"), 1u) << "program modes back after the child";
 }
 
+// Keys typed while the display is held (before the cursor report, with it,
+// after it) are not echoed and are still there for the next reader.
+TEST(TerminalDisplayTest, TypedKeysAreNotEchoedAndOutliveTheCursorReport) {
+  PtyRun run = RunOnPty(
+      [] {
+        // Whether this system lets a program put typed keys back.
+        char probe = '\x01';
+        std::printf("[put back %d]", ioctl(STDIN_FILENO, TIOCSTI, &probe) == 0 ? 1 : 0);
+        std::fflush(stdout);
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        std::unique_ptr<Display> display = OpenConsoleDisplay();
+        display->PlaceCursor(15, 1);
+        display->ReleaseForChild();
+        ChildOutcome outcome = display->ReclaimAfterChild();
+        display->Restore();
+        // What the shell would read next.
+        std::string typed;
+        struct pollfd ready {
+          STDIN_FILENO, POLLIN, 0
+        };
+        char buffer[64];
+        while (poll(&ready, 1, 300) > 0) {
+          ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+          if (n <= 0) break;
+          typed.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::printf("[cursor %d typed %s]", outcome.cursor ? outcome.cursor->row : 0,
+                    testing::PrintToString(typed).c_str());
+        std::fflush(stdout);
+      },
+      [answered = false](int master, const std::string& output) mutable {
+        if (!answered && output.find("\x1B[6n") != std::string::npos) {
+          answered = true;
+          const char typed[] = "ls -l\r\x1B[A\x1B[17;9Rpwd\r";
+          (void)!write(master, typed, sizeof typed - 1);
+        }
+      });
+  const std::string& out = run.output;
+  if (out.find("[put back 1]") != std::string::npos) {
+    EXPECT_NE(out.find("[cursor 17 typed \"ls -l\\n\\x1B[Apwd\\n\"]"), std::string::npos)
+        << testing::PrintToString(out);
+  } else {
+    EXPECT_NE(out.find("[cursor 17 typed"), std::string::npos) << testing::PrintToString(out);
+  }
+  std::string before = out.substr(0, out.find("[cursor"));
+  EXPECT_EQ(before.find("ls -l"), std::string::npos)
+      << "no echo: " << testing::PrintToString(before);
+  EXPECT_EQ(before.find("pwd"), std::string::npos) << "no echo";
+}
+
 TEST(TerminalDisplayTest, ChildThatResizesTheTerminalChangesTheMode) {
   PtyRun run = RunOnPty(
       [] {

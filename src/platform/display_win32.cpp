@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "base/cp437.h"
 #include "platform/display.h"
@@ -47,18 +46,23 @@ class ConsoleDisplay final : public Display {
 
   DisplaySize Size() const override { return window_.size; }
 
+  // In blocks of a fixed buffer: the fatal error path writes through here
+  // when memory has run out.
   void PutCells(int row, int column, std::string_view bytes) override {
     int count = std::min<int>(static_cast<int>(bytes.size()), window_.size.columns - column + 1);
-    if (count <= 0) return;
-    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      cells[i].Char.UnicodeChar =
-          static_cast<WCHAR>(Cp437Glyph(static_cast<unsigned char>(bytes[i])));
-      cells[i].Attributes = kAttribute;
+    constexpr int kBlock = 256;
+    CHAR_INFO cells[kBlock];
+    for (int done = 0; done < count; done += kBlock) {
+      int block = std::min(kBlock, count - done);
+      for (int i = 0; i < block; ++i) {
+        cells[i].Char.UnicodeChar =
+            static_cast<WCHAR>(Cp437Glyph(static_cast<unsigned char>(bytes[done + i])));
+        cells[i].Attributes = kAttribute;
+      }
+      SMALL_RECT region = Region(row, column + done, row, column + done + block - 1);
+      WriteConsoleOutputW(console_, cells, COORD{static_cast<SHORT>(block), 1}, COORD{0, 0},
+                          &region);
     }
-    SMALL_RECT region = Region(row, column, row, column + count - 1);
-    WriteConsoleOutputW(console_, cells.data(), COORD{static_cast<SHORT>(count), 1}, COORD{0, 0},
-                        &region);
   }
 
   void BlankRows(int first, int last) override {

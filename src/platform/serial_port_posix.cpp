@@ -72,7 +72,18 @@ void SetSerialModes(termios& modes, const SerialSettings& settings, const std::s
 #ifdef CRTSCTS
   modes.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
 #endif
-  modes.c_cflag |= CREAD | CLOCAL | LineFlags(settings, path);
+  modes.c_cflag |= CREAD | LineFlags(settings, path);
+  // Modem lines are ignored unless the options ask for them; DS and RS
+  // have no termios form.
+  if (settings.watch_carrier) {
+    modes.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);
+  } else {
+    modes.c_cflag |= CLOCAL;
+  }
+#ifdef CRTSCTS
+  if (settings.cts_handshake) modes.c_cflag |= CRTSCTS;
+#endif
+  if (settings.check_parity) modes.c_iflag |= INPCK | IGNPAR;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   speed_t speed = SpeedCode(settings.speed, path);

@@ -44,6 +44,23 @@ TEST_F(SerialPortTest, AppliesTheSettingsAndPutsTheOldOnesBack) {
   EXPECT_EQ(0u, modes.c_cflag & CSTOPB);
 }
 
+TEST_F(SerialPortTest, OptionWordsSetWhatTermiosCanExpress) {
+  std::unique_ptr<ReadStream> plain = devices->OpenSerialPort(1, "9600,N,8,1,RS,CS0,DS0,CD0,LF");
+  termios modes{};
+  ASSERT_EQ(0, tcgetattr(pty.slave(), &modes));
+  EXPECT_NE(0u, modes.c_cflag & CLOCAL) << "modem lines ignored";
+  EXPECT_EQ(0u, modes.c_iflag & INPCK);
+  plain->Close();
+  std::unique_ptr<ReadStream> watched = devices->OpenSerialPort(1, "9600,E,7,1,CD100,PE,CS500");
+  ASSERT_EQ(0, tcgetattr(pty.slave(), &modes));
+  EXPECT_EQ(0u, modes.c_cflag & CLOCAL) << "the carrier is watched";
+  EXPECT_NE(0u, modes.c_iflag & INPCK) << "parity checked";
+#ifdef CRTSCTS
+  EXPECT_NE(0u, modes.c_cflag & CRTSCTS) << "RTS/CTS flow control";
+#endif
+  watched->Close();
+}
+
 TEST_F(SerialPortTest, APortHeldByAnotherOpenIsRefused) {
   std::unique_ptr<ReadStream> first = devices->OpenSerialPort(1, "");
   try {

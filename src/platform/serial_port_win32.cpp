@@ -63,23 +63,25 @@ BYTE ParityCode(char parity) {
   }
 }
 
-// Raw input, no flow control, modem lines ignored.
+// Raw input; flow control and modem lines only as the options ask.
 void SetLine(DCB& line, const SerialSettings& settings) {
   line.BaudRate = static_cast<DWORD>(settings.speed);
   line.ByteSize = static_cast<BYTE>(settings.data_bits);
   line.Parity = ParityCode(settings.parity);
   line.StopBits = settings.stop_bits == 2 ? TWOSTOPBITS : ONESTOPBIT;
   line.fBinary = TRUE;
-  line.fParity = settings.parity != 'N' ? TRUE : FALSE;
-  line.fOutxCtsFlow = FALSE;
-  line.fOutxDsrFlow = FALSE;
+  line.fParity = settings.parity != 'N' || settings.check_parity ? TRUE : FALSE;
+  line.fOutxCtsFlow = settings.cts_handshake ? TRUE : FALSE;
+  line.fOutxDsrFlow = settings.dsr_handshake ? TRUE : FALSE;
   line.fDtrControl = DTR_CONTROL_ENABLE;
-  line.fDsrSensitivity = FALSE;
+  line.fDsrSensitivity = settings.dsr_handshake ? TRUE : FALSE;
   line.fOutX = FALSE;
   line.fInX = FALSE;
   line.fErrorChar = FALSE;
   line.fNull = FALSE;
-  line.fRtsControl = RTS_CONTROL_ENABLE;
+  line.fRtsControl = settings.rts_off         ? RTS_CONTROL_DISABLE
+                     : settings.cts_handshake ? RTS_CONTROL_HANDSHAKE
+                                              : RTS_CONTROL_ENABLE;
   line.fAbortOnError = FALSE;
 }
 

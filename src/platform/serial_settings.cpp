@@ -44,12 +44,36 @@ int WholeNumber(std::string_view item, std::string_view text) {
   return value;
 }
 
+constexpr int kMaxOptionNumber = 65535;
+
+// One option word after the four settings: a word, then for some of them a
+// number (missing: 0).
+void ApplyOption(std::string_view item, std::string_view text, SerialSettings& settings) {
+  std::string word;
+  std::size_t letters = 0;
+  while (letters < item.size() && item[letters] != ' ' &&
+         (item[letters] < '0' || item[letters] > '9'))
+    word += RaiseLetter(item[letters++]);
+  std::string_view number_text = Trim(item.substr(letters));
+  bool takes_number =
+      word == "CS" || word == "DS" || word == "CD" || word == "OP" || word == "RB" || word == "TB";
+  bool plain = word == "RS" || word == "LF" || word == "PE" || word == "ASC" || word == "BIN";
+  if (!takes_number && !(plain && number_text.empty())) BadSetting(text);
+  int number = number_text.empty() ? 0 : WholeNumber(number_text, text);
+  if (number > kMaxOptionNumber) BadSetting(text);
+  if (word == "PE") settings.check_parity = true;
+  if (word == "RS") settings.rts_off = true;
+  if (word == "CS") settings.cts_handshake = number > 0;
+  if (word == "DS") settings.dsr_handshake = number > 0;
+  if (word == "CD") settings.watch_carrier = number > 0;
+}
+
 }  // namespace
 
 SerialSettings ParseSerialSettings(std::string_view text) {
   SerialSettings settings;
   std::vector<std::string_view> items = SplitItems(text);
-  if (items.size() > 4) BadSetting(text);
+  for (std::size_t i = 4; i < items.size(); ++i) ApplyOption(items[i], text, settings);
   items.resize(4);
   if (!items[0].empty()) settings.speed = WholeNumber(items[0], text);
   if (settings.speed <= 0 || settings.speed > kMaxSpeed) BadSetting(text);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -148,16 +149,79 @@ std::optional<CellPosition> ParseCursorReport(std::string_view answer) {
   return std::nullopt;
 }
 
-std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
-  if (tty_fd < 0) return std::nullopt;
-  // A background job would be stopped for changing the terminal's modes,
-  // and the answer would go to the job in the foreground.
-  if (tcgetpgrp(tty_fd) != getpgrp()) return std::nullopt;
-  RawInput raw(tty_fd, 0, true);
-  if (!raw.active()) return std::nullopt;
-  tcflush(tty_fd, TCIFLUSH);  // a late answer to an earlier question
-  WriteAll(tty_fd, "\x1B[6n");
-  std::string answer;
+namespace {
+
+// Questions whose answers did not come in time; such an answer may still
+// arrive, ahead of the next one.
+int late_answers = 0;
+
+// Splits what the terminal delivers into cursor reports (ESC [ digits ;
+// digits R) and everything else, which is kept to be put back.
+class ReportScanner {
+ public:
+  // Takes one byte; a position when it completes a report.
+  std::optional<CellPosition> Take(char byte) {
+    if (length_ == 0 && byte != '\x1B') {
+      Keep(byte);
+      return std::nullopt;
+    }
+    if (length_ < sizeof sequence_) sequence_[length_++] = byte;
+    std::string_view so_far(sequence_, length_);
+    if (byte == 'R') {
+      std::optional<CellPosition> position = ParseCursorReport(so_far);
+      length_ = 0;
+      if (position) return position;
+      KeepAll(so_far);
+      return std::nullopt;
+    }
+    if (!CouldBeReport(so_far)) {
+      length_ = 0;
+      // The byte that broke it may start a report of its own.
+      KeepAll(so_far.substr(0, so_far.size() - 1));
+      return Take(byte);
+    }
+    return std::nullopt;
+  }
+  // The bytes kept, with a report that was cut off.
+  std::string_view Kept() {
+    KeepAll(std::string_view(sequence_, length_));
+    length_ = 0;
+    return std::string_view(kept_, kept_length_);
+  }
+
+ private:
+  static bool CouldBeReport(std::string_view so_far) {
+    if (so_far.size() == 1) return so_far[0] == '\x1B';
+    if (so_far[1] != '[' || so_far.size() > 16) return false;
+    for (char c : so_far.substr(2))
+      if ((c < '0' || c > '9') && c != ';') return false;
+    return true;
+  }
+  void Keep(char byte) {
+    if (kept_length_ < sizeof kept_) kept_[kept_length_++] = byte;
+  }
+  void KeepAll(std::string_view bytes) {
+    for (char byte : bytes) Keep(byte);
+  }
+
+  char sequence_[24] = {};
+  std::size_t length_ = 0;
+  char kept_[4096] = {};
+  std::size_t kept_length_ = 0;
+};
+
+// Puts typed bytes back into a terminal's input, as if typed again.
+void PutBackTyped(int tty_fd, std::string_view bytes) {
+#ifdef TIOCSTI
+  for (char byte : bytes)
+    if (ioctl(tty_fd, TIOCSTI, &byte) != 0) return;  // not allowed here: they are lost
+#else
+  (void)tty_fd;
+  (void)bytes;
+#endif
+}
+
+std::optional<CellPosition> AwaitCursorReport(int tty_fd, int timeout_ms, ReportScanner& scanner) {
   long long deadline = MonotonicMilliseconds() + timeout_ms;
   for (;;) {
     long long left = deadline - MonotonicMilliseconds();
@@ -172,13 +236,35 @@ std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
     ssize_t got = read(tty_fd, buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return std::nullopt;
-    answer.append(buffer, static_cast<std::size_t>(got));
-    if (answer.find('R') != std::string::npos) {
-      std::optional<CellPosition> position = ParseCursorReport(answer);
-      if (position) return position;
+    for (ssize_t i = 0; i < got; ++i) {
+      std::optional<CellPosition> position = scanner.Take(buffer[i]);
+      if (!position) continue;
+      if (late_answers > 0) {
+        --late_answers;  // the answer to an earlier question
+        continue;
+      }
+      // Whatever came with the report is typed input.
+      for (ssize_t rest = i + 1; rest < got; ++rest) scanner.Take(buffer[rest]);
+      return position;
     }
-    if (answer.size() > 4096) answer.erase(0, answer.size() - 64);
   }
+}
+
+}  // namespace
+
+std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
+  if (tty_fd < 0) return std::nullopt;
+  // A background job would be stopped for changing the terminal's modes,
+  // and the answer would go to the job in the foreground.
+  if (tcgetpgrp(tty_fd) != getpgrp()) return std::nullopt;
+  RawInput raw(tty_fd, 0, true);
+  if (!raw.active()) return std::nullopt;
+  WriteAll(tty_fd, "\x1B[6n");
+  ReportScanner scanner;
+  std::optional<CellPosition> position = AwaitCursorReport(tty_fd, timeout_ms, scanner);
+  if (!position) ++late_answers;
+  PutBackTyped(tty_fd, scanner.Kept());
+  return position;
 }
 
 void WriteAll(int fd, std::string_view bytes) {

@@ -49,8 +49,10 @@ std::optional<CellPosition> ParseCursorReport(std::string_view answer);
 // Asks the terminal on `tty_fd` where its cursor is (ESC [ 6n) and waits up
 // to `timeout_ms` for the answer. Nothing when it does not answer in time,
 // and nothing without asking when the process is not in the terminal's
-// foreground process group (a background job).
-// Keys typed before or meanwhile are consumed.
+// foreground process group (a background job). Only the report is consumed:
+// keys typed before or meanwhile are put back into the terminal's input
+// (TIOCSTI) where the system allows it, without echo; an answer that comes
+// after its question had timed out is skipped. Never allocates.
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms);
 
 // Writes all of `bytes` to `fd`, retrying after interruptions; a failure

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "base/error_regime.h"
 #include "base/run_error.h"
 #include "platform/memory_file_system.h"
@@ -102,6 +104,9 @@ struct FailureCase {
   const char* extension;
   ErrorKind error;
 };
+
+// GoogleTest would print the bytes of the case, padding included.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
 
 class DeleteFailureTest : public ::testing::TestWithParam<FailureCase> {};
 

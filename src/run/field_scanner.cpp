@@ -25,6 +25,11 @@ int CharStream::Peek() {
   if (position_ == size_) {
     size_ = source_.Read(buffer_.data(), buffer_.size());
     position_ = 0;
+    delivered_ += size_;
+    if (device_ && delivered_ > kMaxDeviceBytes) {
+      ended_ = true;
+      Raise(ErrorKind::kStringTooLong, "configuration device");
+    }
     if (size_ == 0) {
       ended_ = true;
       return kEnd;

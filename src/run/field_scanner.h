@@ -12,6 +12,15 @@ namespace taviko {
 // The longest raw field text accepted, in characters collected.
 inline constexpr std::size_t kMaxFieldLength = 32766;
 
+// The most bytes read from a device (keyboard, serial line) for one
+// configuration: 1 MiB. Bytes that a field drops (NULs, line feeds, blanks
+// before a field) count toward no field's length, so a line that sends
+// them without end would be read forever; thirteen fields of the longest
+// length with their line ends need 13 * 32768 = 425984 bytes, and a device
+// that has sent well over twice that is given up. Files are not bounded:
+// they end.
+inline constexpr std::size_t kMaxDeviceBytes = 32 * (kMaxFieldLength + 2);
+
 // Where a character stands in a file or device: the count of characters
 // taken before it, and its line and column (1-based; a line ends at a
 // carriage return, a line feed or the two together, as text editors count
@@ -34,7 +43,8 @@ class CharStream {
 
   // The next character (0..255) without taking it, or kEnd. Reads from the
   // source only when nothing is held; a refused read raises as the source
-  // does.
+  // does, and a device that has delivered more than kMaxDeviceBytes raises
+  // kStringTooLong.
   int Peek();
   // Takes the character that Peek returned.
   void Take() {
@@ -62,6 +72,7 @@ class CharStream {
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t size_ = 0;
+  std::size_t delivered_ = 0;
   bool ended_ = false;
   StreamPosition where_;
   char previous_ = '\0';
@@ -75,7 +86,8 @@ class CharStream {
 //
 // Every read first skips blanks; meeting the end of data there raises
 // kInputPastEnd (a field that has begun ends quietly at the end of data). A
-// raw field text over kMaxFieldLength characters raises kStringTooLong.
+// raw field text over kMaxFieldLength characters raises kStringTooLong, and
+// so does a device past kMaxDeviceBytes.
 class FieldScanner {
  public:
   explicit FieldScanner(ReadStream& source) : chars_(source) {}

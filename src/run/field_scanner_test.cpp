@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct FieldCase {
   std::string input;
   std::vector<Expect> reads;
 };
+
+// GoogleTest would print the bytes of a case, its padding included.
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
 
 void RunReads(FieldScanner& scanner, const std::vector<Expect>& reads, const std::string& name) {
   for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -243,6 +247,83 @@ class FailingStream final : public ReadStream {
   std::size_t Read(char*, std::size_t) override { Raise(ErrorKind::kDeviceIoError, "read"); }
   void Close() override {}
 };
+
+// Sends `unit` over and over: without end as far as a reader that obeys the
+// bound can tell (it stops at four times the bound, so that a reader that
+// does not obey fails instead of hanging).
+class EndlessStream final : public ReadStream {
+ public:
+  EndlessStream(std::string unit, bool device) : unit_(std::move(unit)), device_(device) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (sent_ >= 4 * kMaxDeviceBytes) return 0;
+    for (std::size_t i = 0; i < size; ++i) buffer[i] = unit_[(sent_ + i) % unit_.size()];
+    sent_ += size;
+    return size;
+  }
+  void Close() override {}
+  bool IsDevice() const override { return device_; }
+  std::size_t sent() const { return sent_; }
+
+ private:
+  std::string unit_;
+  bool device_;
+  std::size_t sent_ = 0;
+};
+
+// Bytes that count toward no field (NULs, blanks before a field, line feed
+// and carriage return pairs inside a text) still end a device's data.
+TEST(FieldScannerDevice, EndlessFillFromADeviceEnds) {
+  struct Case {
+    std::string before;  // taken from the device first
+    std::string unit;
+    bool text;
+  };
+  const Case cases[] = {
+      {"", "\0"s, true},     {"", " ", true},     {"", " ", false},     {"ANS", "\0"s, true},
+      {"ANS", "\n\r", true}, {"\"", "\0"s, true}, {"12", "\0"s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.before + c.unit));
+    EndlessStream fill(c.unit, true);
+    ChunkStream start({c.before}, true);
+    // The start, then the endless fill, as one device.
+    class Joined final : public ReadStream {
+     public:
+      Joined(ChunkStream& first, EndlessStream& second) : first_(first), second_(second) {}
+      std::size_t Read(char* buffer, std::size_t size) override {
+        std::size_t n = first_.Read(buffer, size);
+        return n > 0 ? n : second_.Read(buffer, size);
+      }
+      void Close() override {}
+      bool IsDevice() const override { return true; }
+
+     private:
+      ChunkStream& first_;
+      EndlessStream& second_;
+    } device(start, fill);
+    FieldScanner scanner(device);
+    try {
+      if (c.text) {
+        scanner.ReadText();
+      } else {
+        scanner.ReadNumber();
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(ErrorKind::kStringTooLong, error.kind());
+    }
+    EXPECT_LE(fill.sent(), kMaxDeviceBytes + 4096);
+    EXPECT_GT(fill.sent(), 13 * (kMaxFieldLength + 2)) << "room for thirteen whole fields";
+  }
+}
+
+TEST(FieldScannerDevice, FileOfFillIsReadToItsEnd) {
+  std::string fill(2 * kMaxDeviceBytes, '\0');
+  ChunkStream stream({fill + "ANS,3"}, false);
+  FieldScanner scanner(stream);
+  EXPECT_EQ("ANS", scanner.ReadText());
+  EXPECT_EQ(3.0f, scanner.ReadNumber());
+}
 
 TEST(FieldScannerEnd, RefusedReadRaises) {
   FailingStream stream;

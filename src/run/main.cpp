@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <new>
 
 #include "platform/break_guard.h"
 #include "platform/byte_sink.h"
@@ -45,6 +46,12 @@ int main(int argc, char** argv) {
                          *diagnostics,
                          HostInterpreter()};
     return RunSequence(CommandTail(argc, argv), services);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run could start (or after it had ended):
+    // the fatal error's own line, written without allocating.
+    std::fputs("\r\nOut of memory in memory management\r\n", stdout);
+    std::fflush(stdout);
+    return kFatalExitStatus;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "taviko: %s\n", error.what());
     return kFatalExitStatus;

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "base/run_error.h"
@@ -15,6 +16,9 @@ struct ValueCase {
   std::string text;
   float value;
 };
+
+// GoogleTest would print the bytes of a case, its padding included.
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
 
 class NumberValueTest : public ::testing::TestWithParam<ValueCase> {};
 
@@ -90,6 +94,8 @@ struct ErrorCase {
   std::string text;
   ErrorKind kind;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
 
 class NumberErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

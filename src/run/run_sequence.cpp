@@ -87,11 +87,18 @@ void EndRun(Run& run) {
   run.screen.Close();
 }
 
-int FatalError(Run& run, const std::string& message, const std::string& where) {
+// Works without allocating: memory may be what ran out. The place is joined
+// to the message in a fixed buffer (cut off if very long).
+int FatalError(Run& run, std::string_view message, std::string_view where) {
+  static char place[512];
+  std::string_view separator = " in ";
+  std::size_t length = std::min(where.size(), sizeof place - separator.size());
+  std::copy(separator.begin(), separator.end(), place);
+  std::copy_n(where.begin(), length, place + separator.size());
   TextScreen& screen = run.screen;
   screen.EndLine();
   screen.WriteText(message);
-  screen.WriteText(" in " + where);
+  screen.WriteText(std::string_view(place, separator.size() + length));
   screen.EndLine();
   if (run.services.wait_for_key) {
     screen.EndLine();

@@ -170,6 +170,20 @@ TEST_F(RunSequenceTest, SmallDisplayEndsTheRunOnItsLastRow) {
   ExpectEndOfRun(18);
 }
 
+TEST_F(RunSequenceTest, OneRowAndTinyDisplaysStillCompleteTheRun) {
+  for (DisplaySize size :
+       {DisplaySize{1, 80}, DisplaySize{1, 1}, DisplaySize{2, 1}, DisplaySize{3, 10}}) {
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+    display_ = MemoryDisplay(size);
+    files_ = MemoryFileSystem();
+    launcher_ = MemoryLauncher();
+    AddConfig("TAVIKO.CFG", kGoodConfig);
+    EXPECT_EQ(Run(""), 0);
+    ExpectEndOfRun(std::min(size.rows, kEndRow));
+    EXPECT_EQ(launcher_.Starts().size(), 1u) << "the copy still runs";
+  }
+}
+
 TEST_F(RunSequenceTest, FatalErrorIsShownAndAwaitsAKeyOnATerminal) {
   AddConfig("TAVIKO.CFG", kGoodConfig);
   clock_.broken = true;

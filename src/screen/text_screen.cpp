@@ -1,6 +1,7 @@
 #include "screen/text_screen.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/run_error.h"
 
@@ -51,10 +52,15 @@ TextScreen::TextScreen(Display& display, ByteSink& stream, bool console)
 
 void TextScreen::TakeSize() {
   DisplaySize size = display_.Size();
-  rows_ = std::max(size.rows, 2);
+  rows_ = std::max(size.rows, 1);
   columns_ = std::max(size.columns, 1);
   row_ = std::min(row_, rows_);
   column_ = std::min(column_, columns_ + 1);
+  try {
+    run_.reserve(static_cast<std::size_t>(columns_));
+  } catch (const std::bad_alloc&) {
+    // Glyph then puts shorter blocks into the display.
+  }
 }
 
 void TextScreen::Open() {
@@ -112,8 +118,10 @@ void TextScreen::LineEnd() {
   ScreenLineEnd();
 }
 
+int TextScreen::LastScrollRow() const { return std::max(rows_ - 1, 1); }
+
 void TextScreen::ScreenLineEnd() {
-  const int last_scroll_row = rows_ - 1;
+  const int last_scroll_row = LastScrollRow();
   column_ = 1;
   if (row_ == rows_) row_ = last_scroll_row;
   if (row_ == last_scroll_row) {
@@ -125,7 +133,7 @@ void TextScreen::ScreenLineEnd() {
 
 void TextScreen::ControlByte(unsigned char byte) {
   FlushRun();
-  const int last_scroll_row = rows_ - 1;
+  const int last_scroll_row = LastScrollRow();
   switch (byte) {
     case kBell:
       display_.Bell();
@@ -178,6 +186,8 @@ void TextScreen::Glyph(char byte) {
     FlushRun();
     ScreenLineEnd();
   }
+  // Within the room taken for a row, so that writing never allocates.
+  if (!run_.empty() && run_.size() == run_.capacity()) FlushRun();
   if (run_.empty()) {
     run_row_ = row_;
     run_column_ = column_;
@@ -195,31 +205,41 @@ void TextScreen::FlushRun() {
 void TextScreen::StreamWrite(std::string_view text) {
   int used = stream_column_ - 1;
   if (static_cast<long long>(text.size()) > kScreenColumns - used && used > 0) StreamLineEnd();
-  std::string bytes;
-  bytes.reserve(text.size());
+  // Sent in pieces from a fixed buffer: the fatal error path writes through
+  // here when memory has run out.
+  char piece[256];
+  std::size_t length = 0;
+  auto put = [&](char byte) {
+    if (length == sizeof piece) {
+      stream_.Write(std::string_view(piece, length));
+      length = 0;
+    }
+    piece[length++] = byte;
+  };
   for (char byte : text) {
     switch (static_cast<unsigned char>(byte)) {
       case kCarriageReturn:
       case kLineFeed:
-        bytes += "\r\n";
+        put('\r');
+        put('\n');
         stream_column_ = 1;
         break;
       case kTab:
-        bytes += byte;
+        put(byte);
         stream_column_ = NextTabStop(stream_column_);
         break;
       case kHome:
       case kFormFeed:
-        bytes += byte;
+        put(byte);
         stream_column_ = 1;
         break;
       default:
-        bytes += byte;
+        put(byte);
         ++stream_column_;
         break;
     }
   }
-  stream_.Write(bytes);
+  if (length > 0) stream_.Write(std::string_view(piece, length));
 }
 
 void TextScreen::StreamLineEnd() {
@@ -250,7 +270,7 @@ void TextScreen::ResumeAfterChild() {
       if (console_) {
         ScreenLineEnd();
       } else {
-        row_ = rows_ - 1;
+        row_ = LastScrollRow();
         column_ = 1;
         StreamLineEnd();
       }

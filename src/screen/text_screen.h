@@ -20,8 +20,9 @@ inline constexpr unsigned char kTextAttribute = 0x07;
 //
 // The model takes the display's own size: its column count stands for the
 // 80 columns and its row count for the 25 rows of a standard display, and
-// the scrolling region is every row but the last. The cursor column runs up
-// to one past the last column, the pending-wrap position.
+// the scrolling region is every row but the last. A display of one row is
+// its own scrolling region: a line end there blanks it. The cursor column
+// runs up to one past the last column, the pending-wrap position.
 class TextScreen {
  public:
   // `console` is whether standard output is the console; it fixes the mode.
@@ -40,7 +41,8 @@ class TextScreen {
   void Locate(int row, int column);
   // Writes one item: a line end first when it does not fit in the rest of
   // the line (and the cursor is not in column 1), then each byte by the byte
-  // rules. No line end after it. Never fails.
+  // rules. No line end after it. Never fails, and never allocates (the
+  // fatal error path relies on it when memory has run out).
   void WriteText(std::string_view text);
   // The line end (CR LF in stream mode).
   void EndLine();
@@ -68,6 +70,7 @@ class TextScreen {
 
  private:
   void TakeSize();
+  int LastScrollRow() const;
   void LineEnd();
   void ScreenLineEnd();
   void ControlByte(unsigned char byte);

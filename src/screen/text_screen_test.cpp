@@ -337,6 +337,28 @@ TEST_F(WideConsoleScreenTest, TheDisplaysOwnSizeStandsFor80By25) {
   EXPECT_THROW(screen_.Locate(1, 101), RunError);
 }
 
+class OneRowScreenTest : public ConsoleScreenTest {
+ protected:
+  OneRowScreenTest() : ConsoleScreenTest({1, 10}) {}
+};
+
+TEST_F(OneRowScreenTest, TheOneRowIsItsOwnScrollingRegion) {
+  EXPECT_EQ(screen_.Rows(), 1);
+  screen_.WriteText("abc");
+  screen_.EndLine();
+  EXPECT_EQ(Cursor(), (Position{1, 1}));
+  EXPECT_EQ(RowStart(1, 3), "   ") << "the line end scrolled the row away";
+  screen_.WriteText("0123456789xy");
+  EXPECT_EQ(RowStart(1, 2), "xy") << "wrapping stays on the one row";
+  screen_.WriteText("\x1C\x1D\x1E\x1F\n");
+  EXPECT_EQ(Cursor(), (Position{1, 1}));
+  EXPECT_THROW(screen_.Locate(2, 1), RunError);
+  display_.ChildMovesCursor({1, 4});
+  screen_.YieldToChild();
+  screen_.ResumeAfterChild();
+  EXPECT_EQ(Cursor(), (Position{1, 1})) << "a child ending on the last row gets a line end";
+}
+
 class StreamScreenTest : public ::testing::Test {
  protected:
   StreamScreenTest() : screen_(display_, sink_, false) { screen_.Open(); }

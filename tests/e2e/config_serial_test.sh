@@ -9,10 +9,11 @@ needs socat socat
 recording_interpreter
 export TAVIKO_COM1="$WORK/com1"
 
-# serial_run NAME TAIL DATA: sends DATA down the line, then runs the
-# executable with TAIL, output to NAME.out.
+# serial_run NAME TAIL DATA [FILL]: sends DATA down the line, then runs the
+# executable with TAIL, output to NAME.out. With FILL (a file such as
+# /dev/zero) the line then goes on sending its bytes.
 serial_run() {
-  local name=$1 tail=$2 data=$3
+  local name=$1 tail=$2 data=$3 fill=${4:-}
   rm -f "$INTERPRETER_LOG" "$WORK/com1" "$WORK/line"
   socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/line" &
   local socat_pid=$!
@@ -23,8 +24,14 @@ serial_run() {
   done
   exec 3>"$WORK/line"
   printf '%s' "$data" >&3
+  local fill_pid=
+  if [ -n "$fill" ]; then
+    cat "$fill" >&3 2>/dev/null &
+    fill_pid=$!
+  fi
   status=0
-  timeout 20 "$TAVIKO" "$tail" >"$WORK/$name.out" </dev/null 2>"$WORK/$name.err" || status=$?
+  timeout 60 "$TAVIKO" "$tail" >"$WORK/$name.out" </dev/null 2>"$WORK/$name.err" || status=$?
+  [ -z "$fill_pid" ] || kill "$fill_pid" 2>/dev/null || true
   exec 3>&-
   kill "$socat_pid" 2>/dev/null || true
   wait "$socat_pid" 2>/dev/null || true
@@ -45,5 +52,18 @@ if has_report "COM1:" ctrl_z; then pass; else fail "ctrl_z: no report"; fi
 # A speed the port does not know.
 serial_run bad_speed "COM1:12345" $'x\r'
 if has_report "COM1:12345" bad_speed; then pass; else fail "bad_speed: no report"; fi
+
+# Serial options as DOS users write them after the four settings.
+serial_run options "COM1:9600,N,8,1,RS,CS0,DS0,CD0,LF,PE,ASC,RB2048,TB512,OP" \
+  $'Line\r\n1\r\nLOGO\r\nANS,1\r\nN/A,2\r\nN/A,3\r\nN/A,4\r\nN/A,5\r'
+copy_line=$(cat "$INTERPRETER_LOG" 2>/dev/null || true)
+if [[ "$copy_line" == "/C COPY LOGO1.ANS"* ]]; then pass; else fail "options: copy line [$copy_line]"; fi
+
+# A line that sends NULs without end, inside a field and before one: the
+# run gives up once far more has come than thirteen fields could need.
+serial_run endless_nul "COM1:9600,N,8,1" 'Line' /dev/zero
+if has_report "COM1:9600,N,8,1" endless_nul; then pass; else fail "endless_nul: no report"; fi
+serial_run endless_before "COM1:9600,N,8,1" '' /dev/zero
+if has_report "COM1:9600,N,8,1" endless_before; then pass; else fail "endless_before: no report"; fi
 
 finish
