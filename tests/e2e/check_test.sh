@@ -50,7 +50,17 @@ said many "WELCOME3.NFO: missing"
 said many "problem: a run that picks 3 (WELCOME3.NFO) leaves WELCOME.NFO missing"
 said many "Result: a run may leave a live file missing or unchanged (slot 5)"
 
-rm "$demo/UNIX.CFG" "$demo/MANY.CFG"
+# A wildcard in the base path: the deletion takes the variants too, so
+# none is left for the copy, though all exist before the run.
+printf 'x\r\n1\r\nWEL*\r\nTXT\r\n3\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n' \
+  >"$demo/STAR.CFG"
+check star star.cfg
+check_eq "wildcard base path: exit status" 2 "$status"
+said star "$demo/welcome2.txt): a run deletes it"
+said star "WEL*2.TXT: missing when the copy runs"
+said star "Result: a run may leave a live file missing or unchanged (slot 1)"
+
+rm "$demo/UNIX.CFG" "$demo/MANY.CFG" "$demo/STAR.CFG"
 (cd "$demo" && ls -l --time-style=full-iso && md5sum ./*) >"$WORK/after.txt"
 check_file_eq "the checker changes nothing" "$WORK/before.txt" "$WORK/after.txt"
 
