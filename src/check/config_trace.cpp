@@ -88,7 +88,8 @@ std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
       case ErrorKind::kFileNotFound:
         return "the file does not exist";
       case ErrorKind::kPathNotFound:
-        return "the directory it is in does not exist";
+        return "the directory it is in does not exist (as DOS names see it: a host directory "
+               "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
       case ErrorKind::kBadFileName:
         return "the name breaks the DOS name rules or holds a wildcard";
       case ErrorKind::kDeviceUnavailable:

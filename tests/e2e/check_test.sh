@@ -36,6 +36,13 @@ check_eq "missing: exit status" 1 "$status"
 said missing "error: the open fails: the file does not exist"
 said missing "Error accessing Specified file 'NOSUCH.CFG' Please check"
 
+# A host directory with a long name is seen through its alias only.
+mkdir -p "$WORK/long-named"
+cp "$demo/TAVIKO.CFG" "$WORK/long-named/"
+check long_dir "$WORK/long-named/TAVIKO.CFG"
+check_eq "long directory name: exit status" 1 "$status"
+said long_dir "error: the open fails: the directory it is in does not exist (as DOS names see it: a host directory whose name is no 8.3 name is reached by its alias"
+
 tr -d '\r' <"$demo/TAVIKO.CFG" >"$demo/UNIX.CFG"
 check unix unix.cfg
 check_eq "Unix line ends: exit status" 1 "$status"
