@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "check/config_trace.h"
 #include "check/report_text.h"
@@ -48,7 +50,9 @@ void ReportUnreadable(const ConfigTrace& trace, ReportText& report) {
     where += " at line " + std::to_string(record.start.line) + ", column " +
              std::to_string(record.start.column);
   }
-  report.Line("error: " + where + " fails: " + ReadFailureReason(trace.failed_step, trace.failure));
+  report.Line("error: " + where + " fails: " +
+              ReadFailureReason(trace.failed_step, trace.failure,
+                                ClassifyConfigName(trace.config.config_name)));
   report.Line("A run shows the configuration report and changes nothing:");
   report.Line("  Error accessing Specified file '" + trace.config.config_name + "' Please check");
   report.Line("   to see that it exists and contains the first Nine lines!");
@@ -112,23 +116,25 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   std::array<float, kSlotCount> counts{};
   for (std::size_t i = 0; i < kSlotCount; ++i) counts[i] = trace.config.slots[i].available_count;
   PossibleDraws draws = DrawsForCounts(counts);
+  std::set<std::string> deleted = FilesARunDeletes(trace.config, services);
   std::string left_over;
   bool any_in_use = false;
   for (int k = 1; k <= kSlotCount; ++k) {
     any_in_use =
         any_in_use || IsSlotInUse(trace.config.slots[static_cast<std::size_t>(k - 1)].extension);
-    if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], services,
-                   report))
+    if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], deleted,
+                   services, report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
   bool no_interpreter = ReportInterpreter(services, report) && any_in_use;
-  if (no_interpreter) left_over = "s in use: no interpreter";
+  if (no_interpreter) left_over = "every slot in use: no interpreter";
   if (left_over.empty()) {
     report.Line(any_in_use ? "Result: a run replaces every live file in use"
                            : "Result: no slot is in use; a run changes no file");
     return {report.Take(), kCheckAllReplaced};
   }
-  report.Line("Result: a run may leave a live file missing or unchanged (slot " + left_over + ")");
+  report.Line("Result: a run may leave a live file missing or unchanged (" +
+              (no_interpreter ? left_over : "slot " + left_over) + ")");
   return {report.Take(), kCheckFileLeftOver};
 }
 

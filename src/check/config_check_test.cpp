@@ -79,6 +79,8 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
   too_many.replace(too_many.find("ANS\r\n3"), 6, "ANS\r\n5");
   std::string overflow = kGood;
   overflow.replace(overflow.rfind("0\r\n"), 3, "1E39\r\n");
+  std::string marked = kGood;
+  marked.replace(marked.rfind("0\r\n"), 3, "40000%\r\n");
   const Case cases[] = {
       {unix_ends,
        kCheckReportShown,
@@ -89,6 +91,9 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
       {overflow,
        kCheckReportShown,
        {"error: record 13 (count 5) at line 13, column 1 fails: the number is out of range"}},
+      {marked,
+       kCheckReportShown,
+       {"error: record 13 (count 5) at line 13, column 1 fails: the number", "its type mark"}},
       {too_many,
        kCheckFileLeftOver,
        {"C:\\S\\WELCOME5.ANS: missing",
@@ -121,6 +126,10 @@ TEST_F(ConfigCheckTest, ALiveFileARunCannotDeleteOrNoInterpreterLeavesFilesUncha
   EXPECT_TRUE(
       Has(no_interpreter, "Interpreter: COMSPEC C:\\NONE.EXE\n  problem: it does not exist"))
       << no_interpreter.text;
+  EXPECT_TRUE(Has(no_interpreter,
+                  "Result: a run may leave a live file missing or unchanged (every slot in use: "
+                  "no interpreter)\n"))
+      << no_interpreter.text;
 }
 
 TEST_F(ConfigCheckTest, ReadsADeviceAsARunDoes) {
@@ -129,6 +138,37 @@ TEST_F(ConfigCheckTest, ReadsADeviceAsARunDoes) {
   CheckOutcome outcome = CheckConfiguration("kybd:", services);
   EXPECT_EQ(devices_.opened, std::vector<std::string>{"KYBD"});
   EXPECT_TRUE(Has(outcome, "  5 count 1, line 5, column 1: 2 bytes \"3\\r\" -> 3")) << outcome.text;
+}
+
+TEST_F(ConfigCheckTest, AVariantThatTheDeletionRemovesFirstCountsAsMissing) {
+  const char* const wildcard_base =
+      "demo\r\n1\r\nC:\\S\\WEL*\r\nANS\r\n3\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n";
+  CheckOutcome outcome = Check(wildcard_base);
+  EXPECT_EQ(outcome.exit_status, kCheckFileLeftOver) << outcome.text;
+  EXPECT_TRUE(Has(outcome, "C:\\S\\WELCOME2.ANS (host path")) << outcome.text;
+  EXPECT_TRUE(
+      Has(outcome, "C:\\S\\WEL*2.ANS: missing when the copy runs: it exists, but the deletion"))
+      << outcome.text;
+  EXPECT_FALSE(Has(outcome, "Result: a run replaces every live file")) << outcome.text;
+
+  read_only_.insert("C:\\S\\WELCOME.ANS");  // the deletion stops at the first match
+  CheckOutcome stopped = Check(wildcard_base);
+  EXPECT_TRUE(Has(stopped, "C:\\S\\WEL*2.ANS: exists (host path")) << stopped.text;
+}
+
+TEST_F(ConfigCheckTest, ADeviceThatCannotBeOpenedIsNamedAsADevice) {
+  devices_.available = false;
+  CheckServices services{files_, devices_, environment_, {}, FactsOfHostPath};
+  const std::pair<const char*, const char*> cases[] = {
+      {"KYBD:", "error: the open fails: the keyboard cannot be opened (a run from a scheduler"},
+      {"com2:9600,N,8,1", "error: the open fails: the serial port COM2: cannot be opened"},
+  };
+  for (const auto& [name, said] : cases) {
+    CheckOutcome outcome = CheckConfiguration(name, services);
+    EXPECT_EQ(outcome.exit_status, kCheckReportShown) << outcome.text;
+    EXPECT_TRUE(Has(outcome, said)) << said << "\n" << outcome.text;
+    EXPECT_FALSE(Has(outcome, "no such drive")) << outcome.text;
+  }
 }
 
 TEST_F(ConfigCheckTest, NamesTheNameRulesChange) {

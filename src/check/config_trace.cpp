@@ -73,13 +73,23 @@ std::string RecordValue(const RunConfig& config, int number) {
   return number % 2 == 0 ? quoted(slot.extension) : numeric(slot.available_count);
 }
 
-std::string ReadFailureReason(int step, ErrorKind kind) {
+std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
+  if (step == 0 && source == ConfigSource::kKeyboard)
+    return "the keyboard cannot be opened (a run from a scheduler or without a terminal has "
+           "none; " +
+           std::string(ErrorMessage(kind)) + ")";
+  if (step == 0 && (source == ConfigSource::kSerialPort1 || source == ConfigSource::kSerialPort2))
+    return std::string("the serial port ") +
+           (source == ConfigSource::kSerialPort1 ? "COM1:" : "COM2:") +
+           " cannot be opened or set up (no such port, its settings refused, or in use; " +
+           ErrorMessage(kind) + ")";
   if (step == 0) {
     switch (kind) {
       case ErrorKind::kFileNotFound:
         return "the file does not exist";
       case ErrorKind::kPathNotFound:
-        return "the directory it is in does not exist";
+        return "the directory it is in does not exist (as DOS names see it: a host directory "
+               "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
       case ErrorKind::kBadFileName:
         return "the name breaks the DOS name rules or holds a wildcard";
       case ErrorKind::kDeviceUnavailable:
@@ -106,8 +116,8 @@ std::string ReadFailureReason(int step, ErrorKind kind) {
     case ErrorKind::kOutOfMemory:
       return "no memory is left for the field";
     case ErrorKind::kOverflow:
-      return "the number is out of range (too large for single precision, or a based number "
-             "over 32 bits)";
+      return "the number is out of range (too large for single precision, a based number "
+             "over 32 bits, or beyond the range of its type mark)";
     case ErrorKind::kIllegalFunctionCall:
       return "the number breaks the number rules (a type mark whose range is not met, or a "
              "minus sign on a based number)";

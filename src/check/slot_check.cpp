@@ -1,6 +1,8 @@
 #include "check/slot_check.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "base/run_error.h"
@@ -62,6 +64,11 @@ std::optional<std::string> NameChange(const std::string& written, const std::str
   }
   if (changes.empty()) return std::nullopt;
   return changes;
+}
+
+// Whether a run's deletion can remove a match with these facts.
+bool Deletable(bool has_host, const HostFileFacts& facts) {
+  return !facts.read_only && !(has_host && !facts.parent_writable);
 }
 
 bool ReportLiveFile(const std::string& target, CheckServices& services, ReportText& report) {
@@ -128,6 +135,7 @@ struct VariantSummary {
 // Adds what it finds to `summary`; gives the variant's name and its state.
 std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const RotationSlot& slot,
                                                   const std::string& target, float drawn,
+                                                  const std::set<std::string>& deleted,
                                                   FileSystem& files, VariantSummary& summary) {
   ++summary.checked;
   std::string text = VariantNumberText(drawn);
@@ -148,10 +156,15 @@ std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const
     NormalisedName normalised = NormaliseFileName(source, files);
     if (!summary.change) summary.change = NameChange(source, normalised.path);
     std::vector<std::string> found = files.FindFiles(normalised.path);
-    if (!found.empty()) {
-      std::optional<std::string> host =
-          files.HostPath(DirectoryOf(normalised.path) + found.front());
+    auto left = std::find_if(found.begin(), found.end(), [&](const std::string& match) {
+      return deleted.count(DirectoryOf(normalised.path) + match) == 0;
+    });
+    if (left != found.end()) {
+      std::optional<std::string> host = files.HostPath(DirectoryOf(normalised.path) + *left);
       state = "exists (host path " + host.value_or("unknown") + ")";
+    } else if (!found.empty()) {
+      state =
+          "missing when the copy runs: it exists, but the deletion of a live name removes it first";
     }
   } catch (const RunError& error) {
     state = "missing: the name rules refuse it: " + PlainReason(error.kind());
@@ -179,7 +192,8 @@ void ReportVariantTotals(const VariantSummary& summary, std::size_t drawable, Re
 // The variants that the pick can choose and whether they are there. True
 // when a pick can leave the live file missing.
 bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std::string& target,
-                    const std::vector<float>& draws, CheckServices& services, ReportText& report) {
+                    const std::vector<float>& draws, const std::set<std::string>& deleted,
+                    CheckServices& services, ReportText& report) {
   std::string choices;
   if (draws.size() <= kMaxListed) {
     for (float n : draws) choices += (choices.empty() ? "" : ", ") + VariantNumberText(n);
@@ -192,7 +206,8 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
   VariantSummary summary;
   for (float n : draws) {
     if (summary.checked == kMaxChecked) break;
-    auto [source, state] = LookAtVariant(config, slot, target, n, services.file_system, summary);
+    auto [source, state] =
+        LookAtVariant(config, slot, target, n, deleted, services.file_system, summary);
     if (draws.size() <= kMaxListed) report.Line("    " + source + ": " + state);
   }
   if (draws.size() > kMaxListed) ReportVariantTotals(summary, draws.size(), report);
@@ -208,7 +223,7 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
 
 // True when the slot's live file may be left missing or unchanged.
 bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
-                CheckServices& services, ReportText& report) {
+                const std::set<std::string>& deleted, CheckServices& services, ReportText& report) {
   const RotationSlot& slot = config.slots[static_cast<std::size_t>(k - 1)];
   report.Line("Slot " + std::to_string(k) + ": extension \"" + ShownBytes(slot.extension) +
               "\", count " + TrimLeadingBlanks(StringForm(slot.available_count)));
@@ -224,8 +239,28 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
     return true;
   }
   bool unchanged = ReportLiveFile(target, services, report);
-  bool missing = ReportVariants(config, slot, target, draws, services, report);
+  bool missing = ReportVariants(config, slot, target, draws, deleted, services, report);
   return unchanged || missing;
+}
+
+std::set<std::string> FilesARunDeletes(const RunConfig& config, CheckServices& services) {
+  std::set<std::string> deleted;
+  FileSystem& files = services.file_system;
+  for (const RotationSlot& slot : config.slots) {
+    if (!IsSlotInUse(slot.extension)) continue;
+    try {
+      NormalisedName normalised =
+          NormaliseFileName(JoinText({config.base_path, ".", slot.extension}), files);
+      for (const std::string& match : files.FindFiles(normalised.path)) {
+        std::string path = DirectoryOf(normalised.path) + match;
+        std::optional<std::string> host = files.HostPath(path);
+        if (!Deletable(host.has_value(), services.facts(host.value_or("")))) break;
+        deleted.insert(path);
+      }
+    } catch (const RunError&) {
+    }
+  }
+  return deleted;
 }
 
 // The interpreter a run would start. True when it cannot be started.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/run_config.h"
@@ -12,7 +14,14 @@ namespace taviko {
 // live file and whether a run can delete it, the numbers its pick can draw
 // (`draws`) and whether their variants exist. True when a run may leave
 // the live file missing or unchanged.
+// `deleted` holds what the deletions remove before any copy (FilesARunDeletes):
+// a variant among them is missing when its copy runs.
 bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
-                CheckServices& services, ReportText& report);
+                const std::set<std::string>& deleted, CheckServices& services, ReportText& report);
+
+// The full DOS paths of the files that a run's deletions remove, slot by slot
+// in order, each slot's deletion ending at its first match that it cannot
+// delete. Names the rules refuse delete nothing.
+std::set<std::string> FilesARunDeletes(const RunConfig& config, CheckServices& services);
 
 }  // namespace taviko

@@ -36,6 +36,13 @@ check_eq "missing: exit status" 1 "$status"
 said missing "error: the open fails: the file does not exist"
 said missing "Error accessing Specified file 'NOSUCH.CFG' Please check"
 
+# A host directory with a long name is seen through its alias only.
+mkdir -p "$WORK/long-named"
+cp "$demo/TAVIKO.CFG" "$WORK/long-named/"
+check long_dir "$WORK/long-named/TAVIKO.CFG"
+check_eq "long directory name: exit status" 1 "$status"
+said long_dir "error: the open fails: the directory it is in does not exist (as DOS names see it: a host directory whose name is no 8.3 name is reached by its alias"
+
 tr -d '\r' <"$demo/TAVIKO.CFG" >"$demo/UNIX.CFG"
 check unix unix.cfg
 check_eq "Unix line ends: exit status" 1 "$status"
@@ -50,7 +57,17 @@ said many "WELCOME3.NFO: missing"
 said many "problem: a run that picks 3 (WELCOME3.NFO) leaves WELCOME.NFO missing"
 said many "Result: a run may leave a live file missing or unchanged (slot 5)"
 
-rm "$demo/UNIX.CFG" "$demo/MANY.CFG"
+# A wildcard in the base path: the deletion takes the variants too, so
+# none is left for the copy, though all exist before the run.
+printf 'x\r\n1\r\nWEL*\r\nTXT\r\n3\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n' \
+  >"$demo/STAR.CFG"
+check star star.cfg
+check_eq "wildcard base path: exit status" 2 "$status"
+said star "$demo/welcome2.txt): a run deletes it"
+said star "WEL*2.TXT: missing when the copy runs"
+said star "Result: a run may leave a live file missing or unchanged (slot 1)"
+
+rm "$demo/UNIX.CFG" "$demo/MANY.CFG" "$demo/STAR.CFG"
 (cd "$demo" && ls -l --time-style=full-iso && md5sum ./*) >"$WORK/after.txt"
 check_file_eq "the checker changes nothing" "$WORK/before.txt" "$WORK/after.txt"
 
