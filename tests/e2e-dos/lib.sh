@@ -22,35 +22,7 @@ DRIVE=$WORK/drive
 mkdir -p "$DRIVE"
 trap 'rm -rf "$WORK"' EXIT
 
-failures=0
-passes=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-pass() { passes=$((passes + 1)); }
-
-# check_eq WHAT EXPECTED ACTUAL
-check_eq() {
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
-
-# check_file_eq WHAT EXPECTED_FILE ACTUAL_FILE: byte for byte.
-check_file_eq() {
-  if cmp -s "$2" "$3"; then
-    pass
-  else
-    fail "$1: files differ"
-    cmp "$2" "$3" >&2 || true
-  fi
-}
-
-finish() {
-  echo "$passes passed, $failures failed"
-  [ "$failures" -eq 0 ]
-}
+source "$TAVIKO_SOURCE_DIR/tests/e2e/checks.sh"
 
 # install_programs: copies TAVIKO.EXE, DOSTIME.EXE and SCRDUMP.COM to drive C.
 install_programs() {

@@ -17,16 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-
-# fail MESSAGE: records a failed check and goes on.
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-pass() { passes=$((passes + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # needs COMMAND PACKAGE: ends the test as failed, naming the Debian package
 # to install, when COMMAND is not there. A test never passes by skipping.
@@ -48,21 +39,6 @@ needs_faketime() {
   done
   echo "FAIL: libfaketime.so.1 not found: needs package faketime (scripts/ensure-packages installs it)" >&2
   exit 1
-}
-
-# check_eq WHAT EXPECTED ACTUAL
-check_eq() {
-  if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi
-}
-
-# check_file_eq WHAT EXPECTED_FILE ACTUAL_FILE: byte-for-byte comparison.
-check_file_eq() {
-  if cmp -s "$2" "$3"; then
-    pass
-  else
-    fail "$1: files differ"
-    cmp "$2" "$3" >&2 || true
-  fi
 }
 
 # recording_interpreter: writes $WORK/interpreter.sh, a stand-in command
@@ -113,12 +89,6 @@ write_config() {
   local file=$1
   shift
   printf '%s\r\n' "TAVIKO" "0" "$@" >"$file"
-}
-
-# finish: prints the closing line and exits with the outcome.
-finish() {
-  echo "$passes passed, $failures failed"
-  [ "$failures" -eq 0 ]
 }
 
 # tmux_start DIR COMMAND...: starts COMMAND in DIR in a new 80x25 tmux
