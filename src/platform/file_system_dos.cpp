@@ -44,43 +44,6 @@ ErrorKind OpenErrorKind(std::uint16_t error) {
 
 bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-class DosFile final : public ReadStream {
- public:
-  explicit DosFile(std::uint16_t handle) : handle_(handle) {}
-  ~DosFile() override {
-    if (open_) CloseHandle();
-  }
-  DosFile(const DosFile&) = delete;
-  DosFile& operator=(const DosFile&) = delete;
-
-  std::size_t Read(char* buffer, std::size_t size) override {
-    dos::RealModeRegisters registers;
-    registers.eax = 0x3F00;
-    registers.ebx = handle_;
-    registers.ecx = static_cast<std::uint32_t>(size < kMaxTransfer ? size : kMaxTransfer);
-    registers.ds = dos::SegmentOf(buffer);
-    registers.edx = dos::OffsetOf(buffer);
-    registers = dos::Int21(registers);
-    if (registers.Carry()) Raise(ErrorKind::kDeviceIoError, "read");
-    return registers.Ax();
-  }
-  void Close() override {
-    open_ = false;
-    if (!CloseHandle()) Raise(ErrorKind::kDeviceIoError, "close");
-  }
-
- private:
-  bool CloseHandle() {
-    dos::RealModeRegisters registers;
-    registers.eax = 0x3E00;
-    registers.ebx = handle_;
-    return !dos::Int21(registers).Carry();
-  }
-
-  std::uint16_t handle_;
-  bool open_ = true;
-};
-
 // The disk transfer area of a directory search (int 21h AH=4Eh/4Fh).
 struct [[gnu::packed]] SearchRecord {
   std::uint8_t reserved[21];
@@ -143,7 +106,7 @@ class DosFileSystem final : public FileSystem {
     dos::PointDsDx(registers, full_path.c_str());
     registers = dos::Int21(registers);
     if (registers.Carry()) Raise(OpenErrorKind(registers.Ax()), "open " + full_path);
-    auto file = std::make_unique<DosFile>(registers.Ax());
+    std::unique_ptr<ReadStream> file = dos::HandleReader(registers.Ax(), kMaxTransfer, false, "");
     // A device name (CON, NUL, COM1) is not a file.
     dos::RealModeRegisters device;
     device.eax = 0x4400;

@@ -1,9 +1,59 @@
 #include "platform/support_dos.h"
 
 #include <cstring>
+#include <string>
+
+#include "base/run_error.h"
 
 namespace taviko::dos {
 namespace {
+
+class HandleStream final : public ReadStream {
+ public:
+  HandleStream(std::uint16_t handle, std::uint16_t max_read, bool is_device, const char* what)
+      : handle_(handle),
+        max_read_(max_read),
+        is_device_(is_device),
+        read_where_(*what ? std::string("read ") + what : "read"),
+        close_where_(*what ? std::string("close ") + what : "close") {}
+  ~HandleStream() override {
+    if (open_) CloseHandle();
+  }
+  HandleStream(const HandleStream&) = delete;
+  HandleStream& operator=(const HandleStream&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    RealModeRegisters registers;
+    registers.eax = 0x3F00;
+    registers.ebx = handle_;
+    registers.ecx = static_cast<std::uint32_t>(size < max_read_ ? size : max_read_);
+    registers.ds = SegmentOf(buffer);
+    registers.edx = OffsetOf(buffer);
+    registers = Int21(registers);
+    if (registers.Carry()) Raise(ErrorKind::kDeviceIoError, read_where_);
+    return registers.Ax();
+  }
+  void Close() override {
+    open_ = false;
+    if (!CloseHandle()) Raise(ErrorKind::kDeviceIoError, close_where_);
+  }
+  bool IsDevice() const override { return is_device_; }
+
+ private:
+  bool CloseHandle() {
+    RealModeRegisters registers;
+    registers.eax = 0x3E00;
+    registers.ebx = handle_;
+    return !Int21(registers).Carry();
+  }
+
+  std::uint16_t handle_;
+  std::uint16_t max_read_;
+  bool is_device_;
+  std::string read_where_;
+  std::string close_where_;
+  bool open_ = true;
+};
 
 // Real-mode code: IRET; MOV AL,3 + IRET.
 alignas(16) const std::uint8_t kIgnoreCode[] = {0xCF};
@@ -107,5 +157,10 @@ ChildVectors::~ChildVectors() {
 
 void SetSavedBreakChecking(int setting) { saved_break_checking = setting; }
 void ClearSavedBreakChecking() { saved_break_checking = -1; }
+
+std::unique_ptr<ReadStream> HandleReader(std::uint16_t handle, std::uint16_t max_read,
+                                         bool is_device, const char* what) {
+  return std::make_unique<HandleStream>(handle, max_read, is_device, what);
+}
 
 }  // namespace taviko::dos

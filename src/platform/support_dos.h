@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "dos/real_mode.h"
+#include "platform/file_system.h"
 
 // What the DOS platform files share: DOS and BIOS calls, interrupt vectors,
 // the program's own real-mode handlers.
@@ -24,6 +26,13 @@ int DosVersion();
 // Whether DOS handle `handle` is the console device (IOCTL 4400h: a
 // character device that is the console's input or output).
 bool HandleIsConsole(int handle);
+
+// A DOS handle open for reading (int 21h AH=3Fh), at most `max_read` bytes
+// a call; closed when it goes if Close was not called. A read or close that
+// DOS refuses raises kDeviceIoError, where "read" or "close" and then
+// `what` (if not empty).
+std::unique_ptr<ReadStream> HandleReader(std::uint16_t handle, std::uint16_t max_read,
+                                         bool is_device, const char* what);
 
 // A far pointer as DOS hands it over (offset, segment).
 struct FarPointer {
