@@ -15,7 +15,10 @@ export TAVIKO_COM1="$WORK/com1"
 serial_run() {
   local name=$1 tail=$2 data=$3 fill=${4:-}
   rm -f "$INTERPRETER_LOG" "$WORK/com1" "$WORK/line"
-  socat pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/line" &
+  # One way only, from the line to the port: socat never reads what the
+  # port's side might echo back, so an echo before the modes are set cannot
+  # fill the line's other end and stall the relay of an endless fill.
+  socat -U pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/line" &
   local socat_pid=$!
   local i
   for i in $(seq 1 100); do
