@@ -15,17 +15,7 @@
 namespace taviko {
 namespace {
 
-class SerialPortTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(pty.ok());
-    setenv("TAVIKO_COM1", pty.slave_name().c_str(), 1);
-  }
-  void TearDown() override { unsetenv("TAVIKO_COM1"); }
-
-  PseudoTerminal pty;
-  std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
-};
+using SerialPortTest = Com1OverPseudoTerminal;
 
 TEST_F(SerialPortTest, AppliesTheSettingsAndPutsTheOldOnesBack) {
   std::unique_ptr<ReadStream> port = devices->OpenSerialPort(1, "1200,N,8,2");

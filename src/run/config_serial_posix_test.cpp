@@ -12,17 +12,7 @@
 namespace taviko {
 namespace {
 
-class SerialConfigTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(pty.ok());
-    setenv("TAVIKO_COM1", pty.slave_name().c_str(), 1);
-  }
-  void TearDown() override { unsetenv("TAVIKO_COM1"); }
-
-  PseudoTerminal pty;
-  std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
-};
+using SerialConfigTest = Com1OverPseudoTerminal;
 
 TEST_F(SerialConfigTest, ReadsAWholeConfigurationFromCom1) {
   // The last record ends at a carriage return; nothing after it is waited for.

@@ -6,7 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+
+#include "platform/device_opener.h"
 
 namespace taviko {
 
@@ -42,6 +45,20 @@ class PseudoTerminal {
   int master_ = -1;
   int slave_ = -1;
   std::string slave_name_;
+};
+
+// A test whose serial port 1 is a pseudo-terminal: TAVIKO_COM1 names its
+// slave while the test runs, and `devices` are the host's devices.
+class Com1OverPseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    setenv("TAVIKO_COM1", pty.slave_name().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("TAVIKO_COM1"); }
+
+  PseudoTerminal pty;
+  std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
 };
 
 }  // namespace taviko
