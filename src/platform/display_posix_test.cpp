@@ -33,6 +33,9 @@ PtyRun RunOnPty(const std::function<void()>& child,
   size.ws_row = 25;
   size.ws_col = 80;
   int master = -1;
+  // What the tests have written but not yet flushed must not reach the
+  // child's terminal when the child flushes its copy of the buffer.
+  std::fflush(nullptr);
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     child();
