@@ -189,3 +189,29 @@ tmux_cursor() {
 
 # tmux_status: the exit status of the command run by tmux_run.
 tmux_status() { cat "$WORK/tmux-status"; }
+
+# hostile_user: makes the scratch directory a shared one and sets
+# HOSTILE_USER (and HOSTILE_UID, HOSTILE_GID) to an unprivileged account
+# that plants files in it, creating the account when it is missing. Ends the
+# test as failed when not run as root: these tests show what a root run does
+# in a directory that other users can write.
+hostile_user() {
+  if [ "$(id -u)" != 0 ]; then
+    echo "FAIL: this test runs as root (it plays root's run against another user)" >&2
+    exit 1
+  fi
+  HOSTILE_USER=taviko-hostile
+  if ! id "$HOSTILE_USER" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$HOSTILE_USER" 2>/dev/null ||
+      id "$HOSTILE_USER" >/dev/null 2>&1
+  fi
+  HOSTILE_UID=$(id -u "$HOSTILE_USER")
+  HOSTILE_GID=$(id -g "$HOSTILE_USER")
+  chmod 1777 "$WORK"
+}
+
+# as_hostile COMMAND...: runs COMMAND as $HOSTILE_USER, without root's
+# supplementary groups or capabilities.
+as_hostile() {
+  setpriv --reuid="$HOSTILE_UID" --regid="$HOSTILE_GID" --clear-groups --inh-caps=-all -- "$@"
+}
