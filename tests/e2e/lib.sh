@@ -190,7 +190,9 @@ tmux_cursor() {
 # tmux_status: the exit status of the command run by tmux_run.
 tmux_status() { cat "$WORK/tmux-status"; }
 
-# hostile_user: makes the scratch directory a shared one and sets
+# hostile_user: makes the scratch directory one that a group can write (as a
+# BBS directory of mode 2775 is: not sticky, so the kernel's rules for links
+# in sticky directories do not step in) and sets
 # HOSTILE_USER (and HOSTILE_UID, HOSTILE_GID) to an unprivileged account
 # that plants files in it, creating the account when it is missing. Ends the
 # test as failed when not run as root: these tests show what a root run does
@@ -207,7 +209,8 @@ hostile_user() {
   fi
   HOSTILE_UID=$(id -u "$HOSTILE_USER")
   HOSTILE_GID=$(id -g "$HOSTILE_USER")
-  chmod 1777 "$WORK"
+  chgrp "$HOSTILE_GID" "$WORK"
+  chmod 2775 "$WORK"
 }
 
 # as_hostile COMMAND...: runs COMMAND as $HOSTILE_USER, without root's
