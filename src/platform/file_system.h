@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_ownership.h"
+
 namespace taviko {
 
 // An open file or device, read from its start. Failures raise RunError.
@@ -19,6 +21,9 @@ class ReadStream {
   // Devices (keyboard, serial ports) deliver a line at a time: nothing is
   // looked at behind a carriage return.
   virtual bool IsDevice() const { return false; }
+  // Who owns the file that was opened (the open file itself, not a name
+  // looked up again); nullopt for a device or a host without owners.
+  virtual std::optional<FileOwnership> Ownership() const { return std::nullopt; }
 };
 
 // What a full path names.

@@ -8,6 +8,7 @@
 #include "base/dos_names.h"
 #include "base/run_error.h"
 #include "platform/dos_view_posix.h"
+#include "platform/file_ownership_posix.h"
 #include "platform/file_system.h"
 #include "platform/safe_replace.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 class HostFile final : public ReadStream {
  public:
-  explicit HostFile(int fd) : fd_(fd) {}
+  explicit HostFile(int fd) : fd_(fd), ownership_(OwnershipOfDescriptor(fd)) {}
   ~HostFile() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -36,9 +37,11 @@ class HostFile final : public ReadStream {
     fd_ = -1;
     if (fd >= 0 && close(fd) != 0) Raise(ErrorKind::kDeviceIoError, "close");
   }
+  std::optional<FileOwnership> Ownership() const override { return ownership_; }
 
  private:
   int fd_;
+  std::optional<FileOwnership> ownership_;
 };
 
 bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "platform/file_ownership.h"
 #include "platform/interpreter_host.h"
 #include "platform/program_location.h"
 
@@ -7,6 +8,10 @@ namespace taviko {
 
 InterpreterHost HostInterpreter() {
   InterpreterHost host;
+  // A \COMMAND.COM that another account planted would run with the run's
+  // rights.
+  host.implicit_command_com = ImplicitCommandCom::kWhenTrusted;
+  host.ownership = OwnershipOfHostPath;
   std::optional<std::string> directory = ProgramDirectory();
   if (!directory || directory->empty()) return host;
   host.fallback_path = *directory;

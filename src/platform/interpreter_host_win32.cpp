@@ -6,12 +6,11 @@
 namespace taviko {
 namespace {
 
-// %SystemRoot%, else the directory the system reports as its own.
-std::wstring SystemRoot() {
+// The directory the system reports as its own (System32), never one that
+// the environment names.
+std::wstring SystemDirectory() {
   wchar_t buffer[MAX_PATH + 1];
-  DWORD length = GetEnvironmentVariableW(L"SystemRoot", buffer, MAX_PATH + 1);
-  if (length > 0 && length <= MAX_PATH) return std::wstring(buffer, length);
-  length = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1);
+  UINT length = GetSystemDirectoryW(buffer, MAX_PATH + 1);
   if (length > 0 && length <= MAX_PATH) return std::wstring(buffer, length);
   return L"";
 }
@@ -22,10 +21,12 @@ InterpreterHost HostInterpreter() {
   InterpreterHost host;
   host.native_drive_paths = true;
   host.copy_asks_before_overwriting = true;
-  std::wstring root = SystemRoot();
-  if (!root.empty()) {
-    if (root.back() != L'\\') root += L'\\';
-    host.fallback_path = WideToUtf8(root + L"System32\\cmd.exe");
+  // A \COMMAND.COM on a Windows drive is no program of Windows' own.
+  host.implicit_command_com = ImplicitCommandCom::kNever;
+  std::wstring directory = SystemDirectory();
+  if (!directory.empty()) {
+    if (directory.back() != L'\\') directory += L'\\';
+    host.fallback_path = WideToUtf8(directory + L"cmd.exe");
   }
   return host;
 }

@@ -26,7 +26,8 @@ std::pair<std::string, std::string> SplitLast(const std::string& path) {
 
 class MemoryStream final : public ReadStream {
  public:
-  explicit MemoryStream(std::string content) : content_(std::move(content)) {}
+  MemoryStream(std::string content, std::optional<FileOwnership> ownership)
+      : content_(std::move(content)), ownership_(std::move(ownership)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     std::size_t n = std::min(size, content_.size() - position_);
     std::copy_n(content_.data() + position_, n, buffer);
@@ -34,9 +35,11 @@ class MemoryStream final : public ReadStream {
     return n;
   }
   void Close() override {}
+  std::optional<FileOwnership> Ownership() const override { return ownership_; }
 
  private:
   std::string content_;
+  std::optional<FileOwnership> ownership_;
   std::size_t position_ = 0;
 };
 
@@ -50,8 +53,8 @@ void MemoryFileSystem::AddFile(const std::string& full_path, std::string content
   std::string host_name = SplitLast(full_path).second;
   if (std::size_t slash = host_name.rfind('/'); slash != std::string::npos)
     host_name.erase(0, slash + 1);
-  files_.emplace_back(Canonical(full_path),
-                      File{std::move(content), read_only, hidden, system, std::move(host_name)});
+  files_.emplace_back(Canonical(full_path), File{std::move(content), read_only, hidden, system,
+                                                 std::move(host_name), std::nullopt});
 }
 
 void MemoryFileSystem::AddDirectory(const std::string& full_path) {
@@ -95,7 +98,11 @@ std::unique_ptr<ReadStream> MemoryFileSystem::OpenForReading(const std::string& 
       std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
   if (it == files_.end()) Raise(ErrorKind::kFileNotFound, "open " + full_path);
   ++open_count_;
-  return std::make_unique<MemoryStream>(it->second.content);
+  return std::make_unique<MemoryStream>(it->second.content, it->second.ownership);
+}
+
+void MemoryFileSystem::SetOwnership(const std::string& full_path, FileOwnership ownership) {
+  if (File* file = FindFile(Canonical(full_path))) file->ownership = std::move(ownership);
 }
 
 bool MemoryFileSystem::DriveExists(char letter) {

@@ -22,6 +22,7 @@ class MemoryFileSystem final : public FileSystem {
     bool hidden = false;
     bool system = false;
     std::string host_name;
+    std::optional<FileOwnership> ownership;  // what its open stream tells
   };
   // One call of WriteCopy, as it was made.
   struct Write {
@@ -37,6 +38,8 @@ class MemoryFileSystem final : public FileSystem {
   void AddFile(const std::string& full_path, std::string content, bool read_only = false,
                bool hidden = false, bool system = false);
   void AddDirectory(const std::string& full_path);
+  // Who owns an added file, as its open streams tell it.
+  void SetOwnership(const std::string& full_path, FileOwnership ownership);
   void AddDrive(char letter) { drives_.push_back(letter); }
   bool Exists(const std::string& full_path) const;
   // The file at a full path; nullptr when there is none.

@@ -47,15 +47,17 @@ std::string InterpreterPath(const std::vector<std::string>& environment) {
   auto comspec = std::find_if(environment.begin(), environment.end(), [](const std::string& entry) {
     return entry.starts_with(kComspecPrefix);
   });
-  if (comspec == environment.end()) return std::string(kDefaultInterpreter);
+  if (comspec == environment.end() || comspec->size() == kComspecPrefix.size())
+    return std::string(kDefaultInterpreter);
   return comspec->substr(kComspecPrefix.size());
 }
 
 InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
                                     const InterpreterHost& host, const DosLookup& lookup) {
-  bool has_comspec =
-      std::any_of(environment.begin(), environment.end(),
-                  [](const std::string& entry) { return entry.starts_with(kComspecPrefix); });
+  auto comspec = std::find_if(environment.begin(), environment.end(), [](const std::string& entry) {
+    return entry.starts_with(kComspecPrefix);
+  });
+  bool has_comspec = comspec != environment.end() && comspec->size() > kComspecPrefix.size();
   InterpreterChoice choice;
   choice.written = InterpreterPath(environment);
   if (has_comspec) {
@@ -70,8 +72,21 @@ InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
     return choice;
   }
   choice.source = InterpreterSource::kCommandCom;
-  choice.host_path = lookup(choice.written);
-  if (choice.host_path) return choice;
+  if (host.implicit_command_com != ImplicitCommandCom::kNever) {
+    choice.host_path = lookup(choice.written);
+    if (choice.host_path && host.implicit_command_com == ImplicitCommandCom::kWhenTrusted) {
+      std::optional<FileOwnership> ownership =
+          host.ownership ? host.ownership(*choice.host_path) : std::nullopt;
+      TrustProblem problem = ImplicitProgramTrust(ownership);
+      if (problem != TrustProblem::kTrusted) {
+        choice.passed_over =
+            std::string(kDefaultInterpreter) + " (" + *choice.host_path + ") is passed over: " +
+            TrustReason(problem, *ownership, *choice.host_path, "root or the run's own user");
+        choice.host_path.reset();
+      }
+    }
+    if (choice.host_path) return choice;
+  }
   choice.source = InterpreterSource::kHostDefault;
   choice.written = host.fallback_path;
   if (!host.fallback_path.empty()) choice.host_path = host.fallback_path;
@@ -123,8 +138,9 @@ int CommandInterpreter::Run(const std::string& command_line) {
   });
   if (!choice.host_path) {
     Fail(ErrorKind::kIllegalFunctionCall,
-         choice.written.empty() ? "there is no COMSPEC and no \\COMMAND.COM"
-                                : "the interpreter " + choice.written + " does not exist");
+         choice.written.empty()
+             ? "there is no COMSPEC, no \\COMMAND.COM and no interpreter of the host's own"
+             : "the interpreter " + choice.written + " does not exist");
   }
   std::string argument_text = JoinText({kArgumentPrefix, command_line});
   std::vector<std::string> child_environment = ChildEnvironment(environment_, host_);

@@ -18,14 +18,15 @@ inline constexpr std::size_t kMaxCommandLength = 124;
 inline constexpr std::string_view kDefaultInterpreter = "\\COMMAND.COM";
 
 // The interpreter's path as the environment gives it: the rest of the first
-// string that begins with exactly "COMSPEC=", else kDefaultInterpreter.
+// string that begins with exactly "COMSPEC=", else (also when that rest is
+// empty: an empty COMSPEC counts as none) kDefaultInterpreter.
 std::string InterpreterPath(const std::vector<std::string>& environment);
 
 // Where the interpreter of a run comes from.
 enum class InterpreterSource {
   kComspec,      // the environment's COMSPEC
   kCommandCom,   // no COMSPEC: \COMMAND.COM on the current drive
-  kHostDefault,  // no COMSPEC and no \COMMAND.COM: the host's own (InterpreterHost)
+  kHostDefault,  // no COMSPEC and no \COMMAND.COM taken: the host's own (InterpreterHost)
 };
 
 struct InterpreterChoice {
@@ -36,6 +37,10 @@ struct InterpreterChoice {
   // The host path that is started; nullopt when the name reaches no
   // existing file (or the host has no default).
   std::optional<std::string> host_path;
+  // Why an existing \COMMAND.COM was not taken ("\COMMAND.COM
+  // (/srv/command.com) is passed over: it is owned by user 1001, ...");
+  // empty when none was passed over.
+  std::string passed_over;
 };
 
 // Maps a DOS path to the host path of the existing file it names; nullopt
@@ -45,8 +50,11 @@ using DosLookup = std::function<std::optional<std::string>(const std::string&)>;
 // Which program a run starts as its interpreter. With COMSPEC: a value that
 // begins with "/" is a host path, and so is one of the form "C:\..." where
 // the host has native drive paths (its code page 437 bytes as UTF-8); any
-// other value is a DOS path, looked up. Without COMSPEC: \COMMAND.COM when
-// the lookup finds it, else the host's default.
+// other value is a DOS path, looked up. Without COMSPEC (or with an empty
+// one): \COMMAND.COM when the lookup finds it and the host takes it
+// (InterpreterHost::implicit_command_com; with kWhenTrusted only when
+// ImplicitProgramTrust accepts its owner and mode), else the host's
+// default.
 InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
                                     const InterpreterHost& host, const DosLookup& lookup);
 

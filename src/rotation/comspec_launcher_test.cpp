@@ -13,6 +13,16 @@
 namespace taviko {
 namespace {
 
+InterpreterHost Host(bool native_drive_paths, bool copy_asks, std::string fallback,
+                     ImplicitCommandCom implicit = ImplicitCommandCom::kAlways) {
+  InterpreterHost host;
+  host.native_drive_paths = native_drive_paths;
+  host.copy_asks_before_overwriting = copy_asks;
+  host.fallback_path = std::move(fallback);
+  host.implicit_command_com = implicit;
+  return host;
+}
+
 TEST(InterpreterPathTest, TakesTheFirstStringBeginningExactlyWithComspec) {
   struct Case {
     std::vector<std::string> environment;
@@ -24,16 +34,17 @@ TEST(InterpreterPathTest, TakesTheFirstStringBeginningExactlyWithComspec) {
       {{"COMSPEC=/first", "COMSPEC=/second"}, "/first"},
       {{"comspec=/lower", "Comspec=/mixed"}, "\\COMMAND.COM"},
       {{"COMSPECX=/x", "COMSPEC", " COMSPEC=/blank"}, "\\COMMAND.COM"},
-      {{"COMSPEC=", "COMSPEC=/later"}, ""},
+      {{"COMSPEC=", "COMSPEC=/later"}, "\\COMMAND.COM"},
       {{"COMSPEC=C:\\DOS\\COMMAND.COM =x"}, "C:\\DOS\\COMMAND.COM =x"},
   };
   for (const Case& c : cases) EXPECT_EQ(InterpreterPath(c.environment), c.path);
 }
 
 TEST(ChooseInterpreterTest, FindsAnInterpreterForEveryEnvironmentAndHost) {
-  const InterpreterHost posix{false, false, "/opt/taviko/bin/taviko-command"};
-  const InterpreterHost windows{true, true, "C:\\Windows\\System32\\cmd.exe"};
-  const InterpreterHost nothing_beside{false, false, ""};
+  const InterpreterHost posix = Host(false, false, "/opt/taviko/bin/taviko-command");
+  const InterpreterHost windows =
+      Host(true, true, "C:\\Windows\\System32\\cmd.exe", ImplicitCommandCom::kNever);
+  const InterpreterHost nothing_beside = Host(false, false, "");
   struct Case {
     const char* what;
     std::vector<std::string> environment;
@@ -89,13 +100,30 @@ TEST(ChooseInterpreterTest, FindsAnInterpreterForEveryEnvironmentAndHost) {
        false,
        S::kHostDefault,
        "C:\\Windows\\System32\\cmd.exe"},
+      {"no COMSPEC on Windows: cmd.exe, never an implicit COMMAND.COM",
+       {},
+       windows,
+       true,
+       S::kHostDefault,
+       "C:\\Windows\\System32\\cmd.exe"},
       {"no COMSPEC and the host knows none",
        {},
        nothing_beside,
        false,
        S::kHostDefault,
        std::nullopt},
-      {"an empty COMSPEC is a COMSPEC", {"COMSPEC="}, posix, false, S::kComspec, std::nullopt},
+      {"an empty COMSPEC counts as none",
+       {"COMSPEC="},
+       posix,
+       false,
+       S::kHostDefault,
+       "/opt/taviko/bin/taviko-command"},
+      {"an empty COMSPEC counts as none: COMMAND.COM",
+       {"COMSPEC=", "COMSPEC=/later"},
+       posix,
+       true,
+       S::kCommandCom,
+       "host:\\COMMAND.COM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,8 +140,69 @@ TEST(ChooseInterpreterTest, FindsAnInterpreterForEveryEnvironmentAndHost) {
   }
 }
 
+TEST(ChooseInterpreterTest, OnPosixTakesOnlyACommandComThatNoOtherAccountCouldHaveWritten) {
+  struct Case {
+    const char* what;
+    std::optional<FileOwnership> ownership;
+    bool taken;
+    const char* passed_over;
+  };
+  auto owned = [](bool root, bool runner, bool group, bool others) {
+    return FileOwnership{root, runner, group, others, "user 1001"};
+  };
+  const Case cases[] = {
+      {"root's, 0755", owned(true, false, false, false), true, ""},
+      {"the run's own user's, 0755", owned(false, true, false, false), true, ""},
+      {"another account's", owned(false, false, false, false), false,
+       "\\COMMAND.COM (/drive/command.com) is passed over: it is owned by user 1001, not by root "
+       "or the run's own user (chown root /drive/command.com)"},
+      {"root's, group-writable", owned(true, false, true, false), false,
+       "\\COMMAND.COM (/drive/command.com) is passed over: it is writable by its group "
+       "(chmod go-w /drive/command.com)"},
+      {"the run's own, writable by all", owned(false, true, true, true), false,
+       "\\COMMAND.COM (/drive/command.com) is passed over: it is writable by group and others "
+       "(chmod go-w /drive/command.com)"},
+      {"another's, writable by others", owned(false, false, false, true), false,
+       "\\COMMAND.COM (/drive/command.com) is passed over: it is owned by user 1001, not by root "
+       "or the run's own user, and writable by others (chown root /drive/command.com && chmod "
+       "go-w /drive/command.com)"},
+  };
+  auto lookup = [](const std::string&) { return std::optional<std::string>("/drive/command.com"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InterpreterHost host =
+        Host(false, false, "/bin/taviko-command", ImplicitCommandCom::kWhenTrusted);
+    std::vector<std::string> looked_at;
+    host.ownership = [&](const std::string& path) {
+      looked_at.push_back(path);
+      return c.ownership;
+    };
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{}, std::vector<std::string>{"COMSPEC="}}) {
+      InterpreterChoice choice = ChooseInterpreter(environment, host, lookup);
+      EXPECT_EQ(choice.source,
+                c.taken ? InterpreterSource::kCommandCom : InterpreterSource::kHostDefault);
+      EXPECT_EQ(choice.host_path, c.taken ? "/drive/command.com" : "/bin/taviko-command");
+      EXPECT_EQ(choice.passed_over, c.passed_over);
+    }
+    EXPECT_EQ(looked_at, (std::vector<std::string>{"/drive/command.com", "/drive/command.com"}));
+  }
+  // DOS takes it whoever wrote it (there are no owners), and a COMSPEC is
+  // taken as it stands.
+  InterpreterHost dos = Host(false, false, "");
+  dos.ownership = [](const std::string&) {
+    return std::optional<FileOwnership>(FileOwnership{false, false, true, true, "user 1001"});
+  };
+  EXPECT_EQ(ChooseInterpreter({}, dos, lookup).source, InterpreterSource::kCommandCom);
+  InterpreterHost posix =
+      Host(false, false, "/bin/taviko-command", ImplicitCommandCom::kWhenTrusted);
+  posix.ownership = dos.ownership;
+  EXPECT_EQ(ChooseInterpreter({"COMSPEC=\\COMMAND.COM"}, posix, lookup).host_path,
+            "/drive/command.com");
+}
+
 TEST(ChildEnvironmentTest, AddsCopyCmdWhereTheHostsCopyWouldAsk) {
-  const InterpreterHost asks{true, true, ""};
+  const InterpreterHost asks = Host(true, true, "");
   const InterpreterHost never_asks{};
   const std::vector<std::string> plain{"PATH=x", "COMSPEC=y"};
   EXPECT_EQ(ChildEnvironment(plain, never_asks), plain);
@@ -202,7 +291,10 @@ TEST_F(CommandInterpreterTest, SaysInPlainWordsWhyARunFailed) {
        "COPY A B",
        LaunchResult::kRan,
        "the interpreter C:\\NONE.EXE does not exist"},
-      {{}, "COPY A B", LaunchResult::kRan, "there is no COMSPEC and no \\COMMAND.COM"},
+      {{},
+       "COPY A B",
+       LaunchResult::kRan,
+       "there is no COMSPEC, no \\COMMAND.COM and no interpreter of the host's own"},
       {environment_, "COPY A B", LaunchResult::kCannotStart,
        "the interpreter /usr/bin/cmd cannot be started"},
       {environment_, "COPY A B", LaunchResult::kNoMemory,
@@ -217,7 +309,7 @@ TEST_F(CommandInterpreterTest, SaysInPlainWordsWhyARunFailed) {
 }
 
 TEST_F(CommandInterpreterTest, TheChildGetsCopyCmdOnAHostWhoseCopyAsks) {
-  CommandInterpreter interpreter(launcher_, files_, environment_, screen_, {true, true, ""});
+  CommandInterpreter interpreter(launcher_, files_, environment_, screen_, Host(true, true, ""));
   interpreter.Run("COPY A B");
   ASSERT_EQ(launcher_.Starts().size(), 1u);
   EXPECT_EQ(launcher_.Starts()[0].environment.back(), "COPYCMD=/Y");

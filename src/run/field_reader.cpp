@@ -28,6 +28,35 @@ constexpr std::array<DeviceWord, 9> kDeviceWords{{
     {"PIPE", ConfigSource::kPipe},
 }};
 
+// A file read through the size bound: the first kMaxConfigBytes bytes,
+// then the end of the file if it ends there, else a refusal.
+class BoundedStream final : public ReadStream {
+ public:
+  BoundedStream(std::unique_ptr<ReadStream> file, std::string& failure_reason)
+      : file_(std::move(file)), failure_reason_(failure_reason) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (taken_ < kMaxConfigBytes) {
+      std::size_t n = file_->Read(buffer, std::min(size, kMaxConfigBytes - taken_));
+      taken_ += n;
+      return n;
+    }
+    char probe = 0;
+    if (size == 0 || file_->Read(&probe, 1) == 0) return 0;
+    failure_reason_ = "holds no thirteen fields within its first " +
+                      std::to_string(kMaxConfigBytes >> 20) + " MiB (a run reads no further)";
+    Raise(ErrorKind::kInputPastEnd, "read configuration");
+  }
+  void Close() override { file_->Close(); }
+  bool IsDevice() const override { return file_->IsDevice(); }
+  std::optional<FileOwnership> Ownership() const override { return file_->Ownership(); }
+
+ private:
+  std::unique_ptr<ReadStream> file_;
+  std::string& failure_reason_;
+  std::size_t taken_ = 0;
+};
+
 }  // namespace
 
 ConfigSource ClassifyConfigName(std::string_view name) {
@@ -39,11 +68,12 @@ ConfigSource ClassifyConfigName(std::string_view name) {
   return device == kDeviceWords.end() ? ConfigSource::kFile : device->source;
 }
 
-FieldReader::FieldReader(FileSystem& file_system, DeviceOpener& devices)
-    : file_system_(file_system), devices_(devices) {}
+FieldReader::FieldReader(FileSystem& file_system, DeviceOpener& devices, bool runs_as_root)
+    : file_system_(file_system), devices_(devices), runs_as_root_(runs_as_root) {}
 
 void FieldReader::Open(std::string_view name) {
   if (stream_) Raise(ErrorKind::kFileAlreadyOpen, "open configuration");
+  failure_reason_.clear();
   std::unique_ptr<ReadStream> stream;
   switch (ClassifyConfigName(name)) {
     case ConfigSource::kKeyboard:
@@ -63,12 +93,28 @@ void FieldReader::Open(std::string_view name) {
       NormalisedName normalised = NormaliseFileName(name, file_system_);
       if (normalised.has_wildcard) Raise(ErrorKind::kBadFileName, "open " + std::string(name));
       stream = file_system_.OpenForReading(normalised.path);
+      RefuseUntrusted(*stream, normalised.path);
+      stream = std::make_unique<BoundedStream>(std::move(stream), failure_reason_);
       break;
     }
   }
   stream_ = std::move(stream);
   scanner_.emplace(*stream_);
   scanner_->CaptureInto(capture_);
+}
+
+void FieldReader::RefuseUntrusted(ReadStream& stream, const std::string& full_path) {
+  std::optional<FileOwnership> ownership = stream.Ownership();
+  TrustProblem problem = ConfigFileTrust(ownership, runs_as_root_);
+  if (problem == TrustProblem::kTrusted) return;
+  std::string host_path = file_system_.HostPath(full_path).value_or(full_path);
+  failure_reason_ = "is not trusted: " + TrustReason(problem, *ownership, host_path, "root");
+  try {
+    stream.Close();
+  } catch (const RunError&) {
+    // Refused for trust all the same.
+  }
+  Raise(ErrorKind::kPermissionDenied, "open " + full_path);
 }
 
 StreamPosition FieldReader::Position() const {

@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/error_output.h"
+#include "platform/file_ownership.h"
 #include "platform/file_system.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
                          std::move(environment),
                          std::move(wait_for_key),
                          *diagnostics,
-                         HostInterpreter()};
+                         HostInterpreter(),
+                         RunsAsRoot()};
     return RunSequence(CommandTail(argc, argv), services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):

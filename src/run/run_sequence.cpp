@@ -25,7 +25,7 @@ struct Run {
   explicit Run(RunServices& services_in)
       : services(services_in),
         screen(services.display, services.standard_output, services.output_is_console),
-        reader(services.file_system, services.devices) {}
+        reader(services.file_system, services.devices, services.runs_as_root) {}
 
   RunServices& services;
   TextScreen screen;
@@ -133,6 +133,8 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     if (config_read) {
       RotateFiles(run);
     } else {
+      if (!run.reader.FailureReason().empty())
+        services.diagnostics.Say(run.config.config_name + " " + run.reader.FailureReason());
       ReportConfigError(run.screen, run.config.config_name);
     }
     EndRun(run);

@@ -38,6 +38,9 @@ struct RunServices {
   Diagnostics& diagnostics;
   // How this host starts the interpreter.
   InterpreterHost interpreter_host;
+  // The run's effective user is root: only a configuration file that root
+  // alone may write is read (FieldReader).
+  bool runs_as_root = false;
 };
 
 // The whole run: frame, configuration, rotation, end. Returns the exit

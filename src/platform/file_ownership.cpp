@@ -1,0 +1,70 @@
+#include "platform/file_ownership.h"
+
+namespace taviko {
+namespace {
+
+TrustProblem Problem(bool owner_allowed, bool writable_by_others) {
+  if (!owner_allowed && writable_by_others) return TrustProblem::kNotOwnedAndWritable;
+  if (!owner_allowed) return TrustProblem::kNotOwnedByRoot;
+  if (writable_by_others) return TrustProblem::kWritableByOthers;
+  return TrustProblem::kTrusted;
+}
+
+// A host path as a shell word: as it stands when it holds only harmless
+// bytes, else in single quotes.
+std::string ShellWord(const std::string& path) {
+  bool plain = !path.empty();
+  for (char c : path) {
+    bool harmless = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' ||
+                    c == ':' || c == '@' || c == '%';
+    plain = plain && harmless;
+  }
+  if (plain && path.front() != '-') return path;
+  std::string quoted = "'";
+  for (char c : path) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+TrustProblem ConfigFileTrust(const std::optional<FileOwnership>& ownership, bool runs_as_root) {
+  if (!runs_as_root || !ownership) return TrustProblem::kTrusted;
+  return Problem(ownership->owner_is_root,
+                 ownership->group_may_write || ownership->others_may_write);
+}
+
+TrustProblem ImplicitProgramTrust(const std::optional<FileOwnership>& ownership) {
+  if (!ownership) return TrustProblem::kTrusted;
+  return Problem(ownership->owner_is_root || ownership->owner_is_runner,
+                 ownership->group_may_write || ownership->others_may_write);
+}
+
+std::string TrustReason(TrustProblem problem, const FileOwnership& ownership,
+                        const std::string& host_path, const std::string& owners) {
+  std::string file = ShellWord(host_path);
+  std::string who = ownership.group_may_write && ownership.others_may_write ? "group and others"
+                    : ownership.group_may_write                             ? "its group"
+                                                                            : "others";
+  switch (problem) {
+    case TrustProblem::kTrusted:
+      return "";
+    case TrustProblem::kNotOwnedByRoot:
+      return "it is owned by " + ownership.owner + ", not by " + owners + " (chown root " + file +
+             ")";
+    case TrustProblem::kWritableByOthers:
+      return "it is writable by " + who + " (chmod go-w " + file + ")";
+    case TrustProblem::kNotOwnedAndWritable:
+      return "it is owned by " + ownership.owner + ", not by " + owners + ", and writable by " +
+             who + " (chown root " + file + " && chmod go-w " + file + ")";
+  }
+  return "";
+}
+
+}  // namespace taviko
