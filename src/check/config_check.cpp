@@ -50,9 +50,15 @@ void ReportUnreadable(const ConfigTrace& trace, ReportText& report) {
     where += " at line " + std::to_string(record.start.line) + ", column " +
              std::to_string(record.start.column);
   }
-  report.Line("error: " + where + " fails: " +
-              ReadFailureReason(trace.failed_step, trace.failure,
-                                ClassifyConfigName(trace.config.config_name)));
+  std::string reason = !trace.failure_reason.empty()
+                           ? "the file " + trace.failure_reason
+                           : ReadFailureReason(trace.failed_step, trace.failure,
+                                               ClassifyConfigName(trace.config.config_name));
+  report.Line("error: " + where + " fails: " + reason);
+  if (trace.failure == ErrorKind::kPermissionDenied && !trace.failure_reason.empty())
+    report.Line(
+        "A run as root reads only a configuration file that root owns and that neither "
+        "its group nor others may write.");
   report.Line("A run shows the configuration report and changes nothing:");
   report.Line("  Error accessing Specified file '" + trace.config.config_name + "' Please check");
   report.Line("   to see that it exists and contains the first Nine lines!");
@@ -74,11 +80,14 @@ bool ReportInterpreter(CheckServices& services, ReportText& report) {
       from = "no COMSPEC: \\COMMAND.COM on the current drive";
       break;
     case InterpreterSource::kHostDefault:
-      from = "no COMSPEC and no \\COMMAND.COM: the host's own, " +
+      from = std::string(choice.passed_over.empty() ? "no COMSPEC and no \\COMMAND.COM"
+                                                    : "no COMSPEC, \\COMMAND.COM not taken") +
+             ": the host's own, " +
              (choice.written.empty() ? std::string("none known") : choice.written);
       break;
   }
   report.Line("Interpreter: " + from);
+  if (!choice.passed_over.empty()) report.Line("  note: " + choice.passed_over);
   if (!choice.host_path) {
     report.Line("  problem: it does not exist: a run copies nothing");
     return true;
@@ -107,7 +116,8 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   ReportText report;
   std::string name = ChooseConfigName(command_tail);
   report.Line("Configuration: " + name);
-  ConfigTrace trace = TraceRunConfig(name, services.file_system, services.devices);
+  ConfigTrace trace =
+      TraceRunConfig(name, services.file_system, services.devices, services.runs_as_root);
   ReportRecords(trace, report);
   if (!trace.read) {
     ReportUnreadable(trace, report);

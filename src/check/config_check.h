@@ -25,6 +25,8 @@ struct CheckServices {
   std::vector<std::string> environment;
   InterpreterHost interpreter_host;
   std::function<HostFileFacts(const std::string& host_path)> facts;
+  // The checker's effective user is root: it reads as a run as root does.
+  bool runs_as_root = false;
 };
 
 struct CheckOutcome {

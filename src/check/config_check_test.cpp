@@ -27,7 +27,12 @@ class ConfigCheckTest : public ::testing::Test {
   CheckOutcome Check(const std::string& config) {
     std::string name = "CASE" + std::to_string(++checks_) + ".CFG";
     files_.AddFile("C:\\" + name, config);
-    CheckServices services{files_, devices_, environment_, {}, [&](const std::string& host) {
+    if (config_ownership_) files_.SetOwnership("C:\\" + name, *config_ownership_);
+    CheckServices services{files_,
+                           devices_,
+                           environment_,
+                           host_,
+                           [&](const std::string& host) {
                              HostFileFacts facts;
                              facts.exists = host == "/bin/cmd" || files_.Exists(host);
                              facts.regular = facts.exists;
@@ -35,7 +40,8 @@ class ConfigCheckTest : public ::testing::Test {
                              facts.read_only = read_only_.count(host) > 0;
                              facts.parent_writable = true;
                              return facts;
-                           }};
+                           },
+                           as_root_};
     CheckOutcome outcome = CheckConfiguration(name, services);
     EXPECT_EQ(files_.DeleteLog().size(), 0u) << "the checker changes nothing";
     return outcome;
@@ -48,8 +54,45 @@ class ConfigCheckTest : public ::testing::Test {
   MemoryDevices devices_;
   std::vector<std::string> environment_{"COMSPEC=/bin/cmd"};
   std::set<std::string> read_only_;
+  InterpreterHost host_;
+  std::optional<FileOwnership> config_ownership_;
+  bool as_root_ = false;
   int checks_ = 0;
 };
+
+TEST_F(ConfigCheckTest, AsRootItRefusesWhatARunAsRootRefusesAndNamesTheFix) {
+  config_ownership_ = FileOwnership{false, false, true, false, "user 1001"};
+  CheckOutcome as_other = Check(kGood);
+  EXPECT_EQ(as_other.exit_status, kCheckAllReplaced) << as_other.text;
+  as_root_ = true;
+  CheckOutcome as_root = Check(kGood);
+  EXPECT_EQ(as_root.exit_status, kCheckReportShown) << as_root.text;
+  EXPECT_TRUE(Has(as_root,
+                  "error: the open fails: the file is not trusted: it is owned by user 1001, not "
+                  "by root, and writable by its group (chown root 'C:\\CASE2.CFG' && chmod go-w "
+                  "'C:\\CASE2.CFG')\n"))
+      << as_root.text;
+  config_ownership_ = FileOwnership{true, true, false, false, "user 0"};
+  EXPECT_EQ(Check(kGood).exit_status, kCheckAllReplaced);
+}
+
+TEST_F(ConfigCheckTest, SaysWhyACommandComWasNotTaken) {
+  files_.AddFile("C:\\COMMAND.COM", "planted");
+  environment_ = {"COMSPEC="};
+  host_.implicit_command_com = ImplicitCommandCom::kWhenTrusted;
+  host_.fallback_path = "/bin/cmd";
+  host_.ownership = [](const std::string&) {
+    return std::optional<FileOwnership>(FileOwnership{false, false, false, false, "user 1001"});
+  };
+  CheckOutcome outcome = Check(kGood);
+  EXPECT_EQ(outcome.exit_status, kCheckAllReplaced) << outcome.text;
+  EXPECT_TRUE(Has(outcome,
+                  "Interpreter: no COMSPEC, \\COMMAND.COM not taken: the host's own, /bin/cmd\n"
+                  "  note: \\COMMAND.COM (C:\\COMMAND.COM) is passed over: it is owned by user "
+                  "1001, not by root or the run's own user (chown root 'C:\\COMMAND.COM')\n"
+                  "  host path /bin/cmd: exists and can be started\n"))
+      << outcome.text;
+}
 
 TEST_F(ConfigCheckTest, AGoodConfigurationListsEveryRecordAndEveryVariant) {
   CheckOutcome outcome = Check(kGood);

@@ -10,10 +10,10 @@
 namespace taviko {
 
 ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_system,
-                           DeviceOpener& devices) {
+                           DeviceOpener& devices, bool runs_as_root) {
   ConfigTrace trace;
   trace.config.config_name = config_name;
-  FieldReader reader(file_system, devices);
+  FieldReader reader(file_system, devices, runs_as_root);
   std::string taken;
   reader.CaptureInto(&taken);
   StreamPosition before;
@@ -42,6 +42,7 @@ ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_syst
     trace.read = true;
   } catch (const RunError& error) {
     trace.failure = error.kind();
+    trace.failure_reason = reader.FailureReason();
     finish_record();
   } catch (const std::bad_alloc&) {
     trace.failure = ErrorKind::kOutOfMemory;

@@ -28,10 +28,14 @@ struct ConfigTrace {
   bool read = false;                 // all thirteen records read and the file closed
   int failed_step = 0;               // 0 the open, 1 to 13 a record, 14 the close
   ErrorKind failure = ErrorKind::kFileNotFound;
+  // The reader's own words for a file it refused (FieldReader::FailureReason),
+  // said after the file's name; empty for other failures.
+  std::string failure_reason;
 };
 
+// `runs_as_root`: read as a run as root reads (FieldReader).
 ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_system,
-                           DeviceOpener& devices);
+                           DeviceOpener& devices, bool runs_as_root = false);
 
 // "reserved text", "reserved number", "base path", "extension 2", "count 2".
 std::string RecordKind(int number);

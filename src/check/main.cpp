@@ -8,6 +8,7 @@
 #include "check/config_check.h"
 #include "platform/device_opener.h"
 #include "platform/environment.h"
+#include "platform/file_ownership.h"
 #include "platform/file_system.h"
 #include "platform/host_file_facts.h"
 #include "platform/interpreter_host.h"
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
-    CheckServices services{*file_system, *devices, EnvironmentStrings(), HostInterpreter(),
-                           FactsOfHostPath};
+    CheckServices services{*file_system,      *devices,        EnvironmentStrings(),
+                           HostInterpreter(), FactsOfHostPath, RunsAsRoot()};
     CheckOutcome outcome = CheckConfiguration(tail, services);
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
     std::fflush(stdout);

@@ -9,9 +9,12 @@ namespace taviko {
 struct HostFileFacts {
   bool exists = false;
   bool directory = false;
-  bool regular = false;     // an ordinary file
-  bool read_only = false;   // an ordinary file that no one may write (no write bit / attribute)
-  bool executable = false;  // an ordinary file the host would start as a program
+  bool regular = false;    // an ordinary file
+  bool read_only = false;  // an ordinary file that no one may write (no write bit / attribute)
+  // An ordinary file the host would start as a program: on POSIX one with
+  // the execute permission that is an ELF image or a "#!" script; on
+  // Windows a Windows (PE) image, or a .bat or .cmd file.
+  bool executable = false;
   // Whether the directory that holds it lets entries be removed and added.
   bool parent_writable = false;
 };

@@ -1,9 +1,25 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host_file_facts.h"
 
 namespace taviko {
+namespace {
+
+// What posix_spawn starts: an ELF image, or a script that names its
+// interpreter on a "#!" line.
+bool StartsAsProgram(const std::string& host_path) {
+  int fd = open(host_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char head[4] = {};
+  ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  if (n >= 2 && head[0] == '#' && head[1] == '!') return true;
+  return n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+}
+
+}  // namespace
 
 HostFileFacts FactsOfHostPath(const std::string& host_path) {
   HostFileFacts facts;
@@ -13,7 +29,8 @@ HostFileFacts FactsOfHostPath(const std::string& host_path) {
   facts.directory = S_ISDIR(status.st_mode);
   facts.regular = S_ISREG(status.st_mode);
   facts.read_only = facts.regular && (status.st_mode & 0222) == 0;
-  facts.executable = facts.regular && access(host_path.c_str(), X_OK) == 0;
+  facts.executable =
+      facts.regular && access(host_path.c_str(), X_OK) == 0 && StartsAsProgram(host_path);
   const std::string::size_type slash = host_path.find_last_of('/');
   std::string parent(1, '/');
   if (slash == std::string::npos) {

@@ -8,6 +8,7 @@
 #include "base/run_error.h"
 #include "platform/memory_devices.h"
 #include "platform/memory_file_system.h"
+#include "testing/kind_of.h"
 
 namespace taviko {
 namespace {
@@ -179,6 +180,102 @@ TEST(ChooseConfigName, Table) {
   };
   for (const TailCase& c : cases)
     EXPECT_EQ(c.name, ChooseConfigName(c.tail)) << "[" << c.tail << "]";
+}
+
+}  // namespace
+}  // namespace taviko
+
+namespace taviko {
+namespace {
+
+FileOwnership Owned(bool by_root, bool group_may_write, bool others_may_write) {
+  return FileOwnership{by_root, by_root, group_may_write, others_may_write,
+                       by_root ? "user 0" : "user 1001"};
+}
+
+TEST(ConfigTrustTest, ARunAsRootReadsOnlyAFileThatRootAloneMayWrite) {
+  struct Case {
+    const char* what;
+    std::optional<FileOwnership> ownership;
+    bool runs_as_root;
+    const char* reason;  // empty: read
+  };
+  const Case cases[] = {
+      {"root's 0644, run as root", Owned(true, false, false), true, ""},
+      {"a host without owners", std::nullopt, true, ""},
+      {"another's, run as another user", Owned(false, true, true), false, ""},
+      {"another's", Owned(false, false, false), true,
+       "is not trusted: it is owned by user 1001, not by root (chown root 'C:\\TAVIKO.CFG')"},
+      {"root's, group-writable", Owned(true, true, false), true,
+       "is not trusted: it is writable by its group (chmod go-w 'C:\\TAVIKO.CFG')"},
+      {"root's, writable by others", Owned(true, false, true), true,
+       "is not trusted: it is writable by others (chmod go-w 'C:\\TAVIKO.CFG')"},
+      {"another's, group-writable", Owned(false, true, false), true,
+       "is not trusted: it is owned by user 1001, not by root, and writable by its group (chown "
+       "root 'C:\\TAVIKO.CFG' && chmod go-w 'C:\\TAVIKO.CFG')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem file_system;
+    MemoryDevices devices;
+    file_system.AddFile("C:\\TAVIKO.CFG", kGoodConfig);
+    if (c.ownership) file_system.SetOwnership("C:\\TAVIKO.CFG", *c.ownership);
+    FieldReader reader(file_system, devices, c.runs_as_root);
+    RunConfig config;
+    config.config_name = "TAVIKO.CFG";
+    if (std::string(c.reason).empty()) {
+      EXPECT_NO_THROW(ReadRunConfig(reader, config));
+      EXPECT_EQ(config.base_path, "C:\\ART\\LOGO");
+    } else {
+      EXPECT_EQ(KindOf([&] { ReadRunConfig(reader, config); }), ErrorKind::kPermissionDenied);
+      EXPECT_FALSE(reader.IsOpen()) << "the refused file is closed";
+      EXPECT_EQ(config.reserved_text, "") << "nothing of it is read";
+    }
+    EXPECT_EQ(reader.FailureReason(), c.reason);
+  }
+}
+
+TEST(ConfigSizeBoundTest, AFileIsReadForItsThirteenFieldsWithinFourMebibytes) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool read;
+  };
+  std::string good(kGoodConfig);
+  std::string padded = good + std::string(kMaxConfigBytes - good.size(), 'x');
+  std::string at_the_bound = std::string(kMaxConfigBytes - good.size(), ' ') + good;
+  const Case cases[] = {
+      {"NULs past the bound", std::string(kMaxConfigBytes + 1, '\0'), false},
+      {"blanks past the bound", std::string(kMaxConfigBytes + 10, ' '), false},
+      {"the fields end just at the bound and so does the file", at_the_bound, true},
+      {"the fields end just at the bound, more follows", at_the_bound + "more", true},
+      {"the fields end early, the file goes on", padded + "more", true},
+      {"NULs just up to the bound: the data ends", std::string(kMaxConfigBytes, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem file_system;
+    MemoryDevices devices;
+    file_system.AddFile("C:\\BIG.CFG", c.content);
+    FieldReader reader(file_system, devices);
+    RunConfig config;
+    config.config_name = "C:\\BIG.CFG";
+    if (c.read) {
+      EXPECT_NO_THROW(ReadRunConfig(reader, config));
+      EXPECT_EQ(reader.FailureReason(), "");
+    } else {
+      EXPECT_EQ(KindOf([&] { ReadRunConfig(reader, config); }), ErrorKind::kInputPastEnd);
+    }
+  }
+  MemoryFileSystem file_system;
+  MemoryDevices devices;
+  file_system.AddFile("C:\\BIG.CFG", std::string(kMaxConfigBytes + 1, '\0'));
+  FieldReader reader(file_system, devices);
+  RunConfig config;
+  config.config_name = "C:\\BIG.CFG";
+  EXPECT_THROW(ReadRunConfig(reader, config), RunError);
+  EXPECT_EQ(reader.FailureReason(),
+            "holds no thirteen fields within its first 4 MiB (a run reads no further)");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class RunSequenceTest : public ::testing::Test {
  protected:
   int Run(std::string_view tail, bool console = true) {
     RunServices services{display_, sink_,        console,       files_,       devices_, launcher_,
-                         clock_,   environment_, wait_for_key_, diagnostics_, host_};
+                         clock_,   environment_, wait_for_key_, diagnostics_, host_,    as_root_};
     return RunSequence(tail, services);
   }
   // The configuration under the names the reader may ask for.
@@ -68,6 +68,7 @@ class RunSequenceTest : public ::testing::Test {
   std::function<void()> wait_for_key_;
   MemoryDiagnostics diagnostics_;
   InterpreterHost host_;
+  bool as_root_ = false;
 };
 
 TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
@@ -109,6 +110,29 @@ TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
     ExpectEndOfRun();
     EXPECT_TRUE(launcher_.Starts().empty());
   }
+}
+
+TEST_F(RunSequenceTest, AConfigurationThatAnotherAccountCouldWriteStopsARunAsRoot) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  files_.AddFile("C:\\LOGO.TXT", "live");
+  FileOwnership group_writable{true, true, true, false, "user 0"};
+  files_.SetOwnership("TAVIKO.CFG", group_writable);
+  files_.SetOwnership("C:\\TAVIKO.CFG", group_writable);
+  as_root_ = true;
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(Trimmed(13), "Error accessing Specified file 'TAVIKO.CFG' Please check");
+  ExpectEndOfRun();
+  EXPECT_TRUE(files_.DeleteLog().empty());
+  EXPECT_TRUE(launcher_.Starts().empty());
+  EXPECT_EQ(diagnostics_.Lines(),
+            std::vector<std::string>{"TAVIKO.CFG is not trusted: it is writable by its group "
+                                     "(chmod go-w 'C:\\TAVIKO.CFG')"});
+  // The same file steers a run of any other user.
+  display_ = MemoryDisplay();
+  as_root_ = false;
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(Trimmed(13), "");
+  EXPECT_EQ(launcher_.Starts().size(), 1u);
 }
 
 TEST_F(RunSequenceTest, LongConfigurationNameStartsOnTheNextRow) {
