@@ -85,15 +85,37 @@ check_eq "crontab: exit status" 0 "$status"
 check_eq "crontab: standard error" "" "$(cat "$WORK/cron.err")"
 check_rotated crontab
 
-# The login snippet, sourced by a login shell.
-fresh_screens
-installed "$(cat "$doc/examples/login.sh")" >"$WORK/login.sh"
-status=0
-scheduled sh -c ". '$WORK/login.sh'" >"$WORK/login.out" 2>"$WORK/login.err" || status=$?
-check_eq "login: exit status" 0 "$status"
-check_eq "login: standard error" "" "$(cat "$WORK/login.err")"
-check_rotated login
-check_file_eq "login: shows the new welcome.txt" "$screens/welcome.txt" "$WORK/login.out"
+# The login snippet, sourced by a login shell: it rotates only for the
+# account that owns the directory, never for root (nor for another user),
+# and shows the current welcome.txt to all.
+login() {
+  installed "$(cat "$doc/examples/login.sh")" >"$WORK/login.sh"
+  status=0
+  scheduled "$@" sh -c ". '$WORK/login.sh'" >"$WORK/login.out" 2>"$WORK/login.err" || status=$?
+  check_eq "login: exit status" 0 "$status"
+  check_eq "login: standard error" "" "$(cat "$WORK/login.err")"
+  check_file_eq "login: shows the welcome.txt" "$screens/welcome.txt" "$WORK/login.out"
+}
+if [ "$(id -u)" = 0 ]; then
+  fresh_screens
+  login
+  check_eq "login as root: nothing rotated" stale "$(cat "$screens/welcome.txt")"
+  # The directory's owner, an account of its own.
+  owner=nobody
+  chown -R "$owner:" "$screens"
+  chmod o+rx "$WORK"  # the DOS view lists it for the case of "screens"
+  login setpriv --reuid="$owner" --regid="$(id -g "$owner")" --clear-groups
+  check_rotated "login as the owner"
+  # Another account's login leaves it alone too.
+  fresh_screens
+  chown -R "$owner:" "$screens"
+  login setpriv --reuid=daemon --regid=daemon --clear-groups
+  check_eq "login as another user: nothing rotated" stale "$(cat "$screens/welcome.txt")"
+else
+  fresh_screens
+  login
+  check_rotated "login as the owner"
+fi
 
 # The systemd units, verified in the scratch root: the programs and manual
 # pages they name as installed there, the system's own unit files beside
@@ -104,6 +126,15 @@ cp "$doc/examples/taviko-rotate.service" "$doc/examples/taviko-rotate.timer" "$r
 output=$(MANPATH="$root/usr/share/man" systemd-analyze verify --root="$root" taviko-rotate.service taviko-rotate.timer 2>&1) ||
   fail "systemd-analyze verify: exit status $?"
 check_eq "systemd-analyze verify" "" "$output"
+# The service's sandbox: systemd rates its exposure SAFE or OK (or PERFECT).
+exposure=$(systemd-analyze security --offline=yes --no-pager \
+  "$root/etc/systemd/system/taviko-rotate.service" 2>&1 | grep 'Overall exposure level' || true)
+if [[ "$exposure" =~ (PERFECT|SAFE|OK) ]]; then pass; else fail "systemd-analyze security: $exposure"; fi
+if grep -q '^RandomizedDelaySec=[1-9]' "$doc/examples/taviko-rotate.timer"; then
+  pass
+else
+  fail "the timer starts at the same second every day (no RandomizedDelaySec=)"
+fi
 
 # The service's command, run as systemd would run it: in its working
 # directory, with its environment and nothing else.
