@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configuration files read by the built executable, standard output
 # redirected: a good file rotates with no report; a short, empty or faulty
-# file, a missing one and devices that cannot be read give the report.
+# file, a missing one, devices that cannot be read and a file that gives no
+# thirteen fields within 4 MiB give the report.
 source "$(dirname "$0")/lib.sh"
 
 cd "$WORK"
@@ -98,5 +99,17 @@ status=0
 setsid -w "$TAVIKO" KYBD: >"$WORK/keyboard.out" </dev/null 2>&1 || status=$?
 check_eq "keyboard without a terminal: exit status" 0 "$status"
 expect_report keyboard KYBD:
+
+# A file that gives no thirteen fields within 4 MiB: a 1 TiB sparse file of
+# NULs (read to its end, it would take the better part of an hour), and 5
+# MiB of blanks. The fields of a good file 4 MiB on are no longer reached.
+truncate -s 1T NULS.CFG
+run nuls NULS.CFG
+expect_report nuls NULS.CFG
+head -c $((5 << 20)) /dev/zero | tr '\0' ' ' >BLANKS5.CFG
+printf '%s' "$good" >>BLANKS5.CFG
+run blanks5 BLANKS5.CFG
+expect_report blanks5 BLANKS5.CFG
+rm -f NULS.CFG BLANKS5.CFG
 
 finish
