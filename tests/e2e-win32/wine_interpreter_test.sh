@@ -78,6 +78,15 @@ in_cmd "$WORK/checks" "$check_windows none.cfg"
 check_eq "checker, missing file: exit status" 1 "$status"
 check_eq "checker, missing file: why" 1 \
   "$(tr -d '\r' <"$WORK/out.bin" | grep -c '^error: the open fails: the file does not exist$')"
+# A COMSPEC that names no Windows program (a DOS COMMAND.COM): the checker
+# says a run cannot start it.
+stray="taviko-stray-$$.com"
+printf 'no Windows program\r\n' >"$WINEPREFIX/drive_c/$stray"
+in_cmd "$WORK/checks" "set COMSPEC=C:\\$stray& $check_windows"
+check_eq "checker, COMSPEC no program: exit status" 2 "$status"
+check_eq "checker, COMSPEC no program: says so" 1 \
+  "$(tr -d '\r' <"$WORK/out.bin" | grep -c 'is no program that can be started')"
+rm -f "$WINEPREFIX/drive_c/$stray"
 rm "$WORK/checks/LOGO1.GIF"
 in_cmd "$WORK/checks" "$check_windows"
 check_eq "checker, variant missing: exit status" 2 "$status"
