@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        {"COMSPEC=C:\\COMMAND.COM"},
                        {},
                        diagnostics,
-                       InterpreterHost{}};
+                       InterpreterHost{},
+                       false};
   const char* tails[] = {"", "KYBD:", "COM1:9600,N,8,1"};
   int status = RunSequence(tails[source], services);
   Check(status == 0);

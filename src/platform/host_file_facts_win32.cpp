@@ -28,11 +28,11 @@ bool StartsAsProgram(const std::string& host_path) {
   UniqueHandle owner(opened);
   HANDLE file = owner.get();
   unsigned char header[64] = {};
-  unsigned char signature[4] = {};
   DWORD got = 0;
   bool pe = ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header &&
             header[0] == 'M' && header[1] == 'Z';
   if (pe) {
+    unsigned char signature[4] = {};
     LONG offset = static_cast<LONG>(header[60] | (header[61] << 8) | (header[62] << 16) |
                                     (static_cast<unsigned>(header[63]) << 24));
     pe = SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
