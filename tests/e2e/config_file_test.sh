@@ -106,6 +106,9 @@ expect_report keyboard KYBD:
 truncate -s 1T NULS.CFG
 run nuls NULS.CFG
 expect_report nuls NULS.CFG
+check_eq "nuls: the reason on standard error" \
+  "taviko: NULS.CFG holds no thirteen fields within its first 4 MiB (a run reads no further)" \
+  "$(cat "$WORK/nuls.err")"
 head -c $((5 << 20)) /dev/zero | tr '\0' ' ' >BLANKS5.CFG
 printf '%s' "$good" >>BLANKS5.CFG
 run blanks5 BLANKS5.CFG
