@@ -32,7 +32,7 @@ finish_one() {
   else
     failed=1
     echo "fuzz_$name: FOUND SOMETHING (log: $build/fuzz-$name.log)"
-    grep -E 'ERROR|SUMMARY|Test unit written|#[0-9]+ 0x' "$build/fuzz-$name.log" | head -30
+    grep -E 'ERROR|SUMMARY|Test unit written|#[0-9]+ 0x' "$build/fuzz-$name.log" | sed -n 1,30p
   fi
   unset "pids[$name]"
 }

@@ -35,7 +35,7 @@ printf 'long lines\r\n1\r\n%s\r\nANS,99\r\nANSI,1\r\nANS,1\r\nN/A,0\r\nN/A,0\r\n
 
 state() { grep -E '^(BREAK|INT)' "$1" | tr -d '\r'; }
 user_state=$(state "$DRIVE/USER.TXT")
-check_eq "the user's Ctrl-Break checking is on" "BREAK=1" "$(echo "$user_state" | head -n 1)"
+check_eq "the user's Ctrl-Break checking is on" "BREAK=1" "$(echo "$user_state" | sed -n 1p)"
 check_eq "after the run" "$user_state" "$(state "$DRIVE/AFTER.TXT")"
 
 # One probe block of six lines per slot in use, before the slot's message.
@@ -46,9 +46,9 @@ for slot in "ANS 3" "TXT 3" "MSG 3" "NFO 2"; do
   [ -n "$message" ] || { fail ".$extension: no message"; continue; }
   chosen=${message#(WELCOME}
   chosen=${chosen%%.*}
-  block=$(echo "$run" | grep -B6 -xF "$message" | head -n 6)
+  block=$(echo "$run" | grep -B6 -xF "$message" | sed -n 1,6p)
   line="COPY WELCOME$chosen.$extension WELCOME.$extension"
-  check_eq ".$extension: command tail" "TAIL=$((3 + ${#line})):/C $line" "$(echo "$block" | head -n 1)"
+  check_eq ".$extension: command tail" "TAIL=$((3 + ${#line})):/C $line" "$(echo "$block" | sed -n 1p)"
   check_eq ".$extension: the child's break state and vectors" "$user_state" \
     "$(echo "$block" | grep -E '^(BREAK|INT)')"
   check_eq ".$extension: the child's environment" "COMSPEC=C:\\PROBE.EXE" \
@@ -63,11 +63,11 @@ for number in $(echo "$joined" | grep -oE 'X{51}[0-9]+\.ANS copied' | grep -oE '
   line="COPY ${long_base}$number.ANS $long_base.ANS"
   echo "a command line of ${#line} bytes"
   check_eq "a ${#line}-byte command line runs" "TAIL=$((3 + ${#line})):/C $line" \
-    "$(echo "$tails" | grep -F "$number.ANS " | head -n 1)"
+    "$(echo "$tails" | grep -F "$number.ANS " | sed -n 1p)"
 done
 # The message's pieces do not fit on one line: the fitting rule breaks it.
 message="(${long_base}1.ANSI copied to $long_base.ANSI)"
-if tr -d '\r\n' <"$DRIVE/LONG.TXT" | grep -qF "$message"; then
+if tr -d '\r\n' <"$DRIVE/LONG.TXT" | has_match -F "$message"; then
   pass
 else
   fail "the 125-byte line's message is missing"

@@ -23,7 +23,7 @@ for run in 1 2 3; do
       fail "run $run, .$extension: chosen number [$chosen] is not a variant"
       continue
     fi
-    live=$(find "$DRIVE/RUN$run" -maxdepth 1 -iname "welcome.$extension" | head -n 1)
+    live=$(find "$DRIVE/RUN$run" -maxdepth 1 -iname "welcome.$extension" | sed -n 1p)
     if [ -z "$live" ]; then
       fail "run $run: no live .$extension file"
       continue
@@ -32,6 +32,6 @@ for run in 1 2 3; do
   done
   # Slot 3 is N/A: nothing of it was made.
   check_eq "run $run: no live file for the unused slot" "" \
-    "$(find "$DRIVE/RUN$run" -maxdepth 1 -iname 'welcome.n*a' | head -n 1)"
+    "$(find "$DRIVE/RUN$run" -maxdepth 1 -iname 'welcome.n*a' | sed -n 1p)"
 done
 finish

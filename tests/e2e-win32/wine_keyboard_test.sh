@@ -8,7 +8,7 @@ source "$(dirname "$0")/wine_lib.sh"
 wait_for_screen() {
   local i
   for i in $(seq 1 600); do
-    tmux_screen | grep -qF -- "$1" && return 0
+    tmux_screen | has_match -F -- "$1" && return 0
     sleep 0.05
   done
   return 1

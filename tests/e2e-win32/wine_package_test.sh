@@ -23,7 +23,7 @@ if [ -f "$build/taviko-check.exe" ]; then
     if [ -f "$top/$file" ]; then pass; else fail "$file not in the zip"; fi
   done
 fi
-if x86_64-w64-mingw32-objdump -h "$top/taviko.exe" | grep -q 'debug_'; then
+if x86_64-w64-mingw32-objdump -h "$top/taviko.exe" | has_match 'debug_'; then
   fail "taviko.exe not stripped"
 else
   pass

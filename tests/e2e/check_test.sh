@@ -89,7 +89,7 @@ for program in "$TAVIKO_CHECK" "$TAVIKO_COMMAND"; do
   status=0
   out=$("$program" --help) || status=$?
   check_eq "$name --help: exit status" 0 "$status"
-  check_eq "$name --help: usage first" "Usage: $name" "$(printf '%s\n' "$out" | head -1 | cut -d' ' -f1,2)"
+  check_eq "$name --help: usage first" "Usage: $name" "$(printf '%s\n' "$out" | sed -n 1p | cut -d' ' -f1,2)"
   check_eq "$name --version" "$name (Taviko) $version" "$("$program" --version)"
 done
 check_eq "taviko-command /?" "$("$TAVIKO_COMMAND" --help)" "$("$TAVIKO_COMMAND" /?)"

@@ -12,6 +12,16 @@ fail() {
 
 pass() { passes=$((passes + 1)); }
 
+# has_match GREP_ARGUMENTS...: whether a line of standard input matches, as
+# grep with these options and pattern sees it. Reads its input to the end:
+# a writer piped into grep -q can be killed by SIGPIPE when grep stops at
+# the first match, and under pipefail a match then counts as a failure.
+has_match() {
+  local count
+  count=$(grep -c "$@") || true
+  [ "${count:-0}" -gt 0 ]
+}
+
 # check_eq WHAT EXPECTED ACTUAL
 check_eq() {
   if [ "$2" == "$3" ]; then pass; else fail "$1: expected [$2], got [$3]"; fi

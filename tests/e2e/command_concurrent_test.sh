@@ -36,7 +36,7 @@ for i in $(seq 1 "$pairs"); do
     if LC_ALL=C grep -qaE 'Write error|Access denied|0 file\(s\) copied|not found' "$WORK/$out.out"; then
       false_failures=$((false_failures + 1))
       [ "$false_failures" -le 3 ] && LC_ALL=C grep -aoE '[A-Z][a-z]+ (error|denied|not found)[^(]*|0 file\(s\) copied' \
-        "$WORK/$out.out" | head -n 3 >&2
+        "$WORK/$out.out" | sed -n 1,3p >&2
     fi
   done
   for spec in gif:3 txt:2 ans:2; do

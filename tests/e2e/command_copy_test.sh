@@ -47,7 +47,7 @@ status=0
 "$TAVIKO_COMMAND" "/C COPY LOGO?.GIF EMPTY\\" >"$WORK/out" || status=$?
 check_eq "wildcard into a directory: status" 0 "$status"
 check_eq "wildcard into a directory: listing" "LOGO.GIF^M LOGO1.GIF^M LOGO2.GIF^M LOGO3.GIF^M" \
-  "$(cat -v "$WORK/out" | head -n 4 | LC_ALL=C sort | xargs)"
+  "$(cat -v "$WORK/out" | sed -n 1,4p | LC_ALL=C sort | xargs)"
 check_eq "wildcard into a directory: count" "        4 file(s) copied^M" "$(cat -v "$WORK/out" | tail -n 1)"
 check_eq "wildcard copies" "Logo3.Gif logo.gif logo1.gif logo2.gif" \
   "$(cd empty && LC_ALL=C ls | xargs)"
@@ -164,7 +164,7 @@ left=0
 for i in $(seq 1 12); do
   timeout --foreground -s TERM "0.0$((RANDOM % 10))$((RANDOM % 10))" \
     "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null 2>&1 || true
-  if ls -A | grep -q '^\.taviko-copy-'; then left=$((left + 1)); fi
+  if ls -A | has_match '^\.taviko-copy-'; then left=$((left + 1)); fi
   rm -f .taviko-copy-*
 done
 check_eq "SIGTERM leaves no temporary file" 0 "$left"

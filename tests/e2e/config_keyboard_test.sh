@@ -11,7 +11,7 @@ recording_interpreter
 wait_for_screen() {
   local i
   for i in $(seq 1 "${2:-400}"); do
-    tmux_screen | grep -qF -- "$1" && return 0
+    tmux_screen | has_match -F -- "$1" && return 0
     sleep 0.05
   done
   return 1
@@ -38,7 +38,7 @@ start_keyboard_run() {
   local tty i
   tty=$(tmux -L "$TMUX_SOCKET" display-message -p -t 0 '#{pane_tty}')
   for i in $(seq 1 200); do
-    stty -F "$tty" -a 2>/dev/null | grep -q 'susp = <undef>' && break
+    stty -F "$tty" -a 2>/dev/null | has_match 'susp = <undef>' && break
     sleep 0.05
   done
 }
@@ -58,7 +58,7 @@ tmux -L "$TMUX_SOCKET" send-keys -t 0 Enter
 for line in 1 LOGO ANS,1 N/A,2 N/A,3 N/A,4 N/A,5; do type_line "$line"; done
 if wait_for_end; then pass; else fail "the run did not end after thirteen records"; fi
 check_eq "typed configuration: exit status" 0 "$(tmux_status)"
-if tmux_screen | grep -qF "$report_line"; then fail "typed configuration: report shown"; else pass; fi
+if tmux_screen | has_match -F "$report_line"; then fail "typed configuration: report shown"; else pass; fi
 copy_line=$(cat "$WORK/interpreter.log" 2>/dev/null || true)
 if [[ "$copy_line" == "/C COPY LOGO1.ANS"* ]]; then pass; else fail "copy line [$copy_line]"; fi
 
@@ -69,14 +69,14 @@ type_line "1"
 tmux -L "$TMUX_SOCKET" send-keys -t 0 C-z
 if wait_for_end; then pass; else fail "Ctrl-Z did not end the data"; fi
 check_eq "Ctrl-Z: exit status" 0 "$(tmux_status)"
-if tmux_screen | grep -qF "$report_line"; then pass; else fail "Ctrl-Z: no report"; fi
+if tmux_screen | has_match -F "$report_line"; then pass; else fail "Ctrl-Z: no report"; fi
 
 # Ctrl-D at the start of a line ends the data as the end of a file does.
 start_keyboard_run
 type_line "Typed"
 tmux -L "$TMUX_SOCKET" send-keys -t 0 C-d
 if wait_for_end; then pass; else fail "Ctrl-D did not end the data"; fi
-if tmux_screen | grep -qF "$report_line"; then pass; else fail "Ctrl-D: no report"; fi
+if tmux_screen | has_match -F "$report_line"; then pass; else fail "Ctrl-D: no report"; fi
 
 # Ended by SIGTERM or SIGHUP while it waits for typed lines: the terminal's
 # input modes are as they were before the run.

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 
 : "${TAVIKO_FAIL_MALLOC:?the path of the allocation-failing shim}"
-if ldd "$TAVIKO" | grep -q 'libasan\|libtsan'; then
+if ldd "$TAVIKO" | has_match 'libasan\|libtsan'; then
   echo "SKIP: a sanitizer's allocator is in the way of the shim"
   exit 0
 fi
@@ -88,7 +88,7 @@ prompted=no
 for try in $(seq 1 60); do
   tmux_start "$dir" env TAVIKO_FAIL_MALLOC_AFTER=$n LD_PRELOAD="$TAVIKO_FAIL_MALLOC" "$TAVIKO"
   for i in $(seq 1 40); do
-    tmux_screen | grep -q 'Press any key to return to system' && prompted=yes && break
+    tmux_screen | has_match 'Press any key to return to system' && prompted=yes && break
     [ -s "$WORK/tmux-status" ] && break
     sleep 0.05
   done

@@ -20,7 +20,7 @@ programs=(taviko taviko-command)
 for program in "${programs[@]}"; do
   installed="$root/usr/bin/$program"
   if [ -x "$installed" ]; then pass; else fail "$program not installed in bin/"; continue; fi
-  if readelf -S "$installed" | grep -q '\.debug_\|\.symtab'; then
+  if readelf -S "$installed" | has_match '\.debug_\|\.symtab'; then
     fail "$program: not stripped"
   else
     pass

@@ -33,7 +33,7 @@ fi
 # carry it (the sanitizer build).
 shared_cxx=no
 for program in "$build"/taviko "$build"/taviko-command "$build"/taviko-check; do
-  if LC_ALL=C readelf -d "$program" 2>/dev/null | grep -q 'NEEDED.*libstdc++'; then shared_cxx=yes; fi
+  if LC_ALL=C readelf -d "$program" 2>/dev/null | has_match 'NEEDED.*libstdc++'; then shared_cxx=yes; fi
 done
 if [[ "$(field Depends)" == *libc6* ]] &&
   { [ "$shared_cxx" = no ] || [[ "$(field Depends)" == *libstdc++6* ]]; }; then pass; else
@@ -46,9 +46,9 @@ synopsis=$(head -1 "$WORK/description")
 if [ -n "$synopsis" ] && [ "${#synopsis}" -le 80 ] && [[ "$synopsis" != *. ]]; then pass; else
   fail "synopsis [$synopsis]"
 fi
-if tail -n +2 "$WORK/description" | grep -qv '^ '; then fail "long description not indented"; else pass; fi
+if tail -n +2 "$WORK/description" | has_match -v '^ '; then fail "long description not indented"; else pass; fi
 if grep -qx ' \.' "$WORK/description"; then pass; else fail "no paragraph mark in the description"; fi
-if awk 'length > 79' "$WORK/description" | grep -q .; then fail "description lines too long"; else pass; fi
+if awk 'length > 79' "$WORK/description" | has_match .; then fail "description lines too long"; else pass; fi
 
 root="$WORK/root"
 dpkg-deb -x "$deb" "$root"

@@ -34,7 +34,7 @@ wait_for() {
   return 1
 }
 
-wait_for 'tmux_screen | grep -q "^\$ "' || fail "no shell prompt"
+wait_for 'tmux_screen | has_match "^\$ "' || fail "no shell prompt"
 send "clear; $(printf %q "$TAVIKO"); echo run-ended" Enter
 wait_for '[ -e "$WORK/started" ]' || fail "the interpreter did not start"
 send "echo typed-ahead" Enter
@@ -47,9 +47,9 @@ if [ "$(cat /proc/sys/dev/tty/legacy_tiocsti 2>/dev/null || echo 1)" = 0 ] &&
   echo "typed keys cannot be put back on this system; only their echo is checked"
 fi
 if [ "$put_back" = yes ]; then
-  wait_for 'tmux_screen | grep -q "^typed-ahead$"' || fail "the typed command did not reach the shell"
+  wait_for 'tmux_screen | has_match "^typed-ahead$"' || fail "the typed command did not reach the shell"
 else
-  wait_for 'tmux_screen | grep -q "^run-ended$"'
+  wait_for 'tmux_screen | has_match "^run-ended$"'
 fi
 
 check_eq "copy row without the typed keys" "                           (B1.GIF copied to B.GIF)" \
@@ -64,7 +64,7 @@ else
 fi
 # The terminal's echo is back for the shell.
 send "stty -a | grep -o -- ' -\?echo ' | head -1" Enter
-wait_for 'tmux_screen | grep -q "^ -\?echo $"'
+wait_for 'tmux_screen | has_match "^ -\?echo $"'
 check_eq "echo on after the run" " echo " "$(tmux_screen | grep -x -- ' -\?echo ' | tail -1)"
 
 finish
