@@ -153,6 +153,15 @@ class HostFileSystem final : public FileSystem {
     }
   }
 
+  // Deletion without keeping: a kept file is never made here.
+  std::optional<KeptFile> Keep(const std::string& full_path) override {
+    Delete(full_path);
+    return std::nullopt;
+  }
+  PutBackOutcome PutBack(const KeptFile&) override { return PutBackOutcome::kGone; }
+  void RemoveKept(const KeptFile&) override {}
+  std::vector<KeptFile> LeftOverKept(const std::string&) override { return {}; }
+
   std::optional<std::string> HostPath(const std::string& full_path) override {
     NoErrorBoxes quiet;
     if (full_path.find('\0') != std::string::npos) return std::nullopt;
