@@ -5,6 +5,7 @@
 # at random moments lose no file, and the next run leaves no kept file.
 source "$(dirname "$0")/lib.sh"
 
+: "${TAVIKO_CHECK:?the path of the taviko-check executable}"
 export COMSPEC="$TAVIKO_COMMAND"
 
 # setup DIR BASE COUNT: a directory with the old live file WELCOME.ANS and
@@ -118,6 +119,26 @@ setup "$dir" WELCOME 2
 run_in fine "$dir"
 check_eq "fine: standard error" "" "$(cat "$WORK/fine.err")"
 check_eq "fine: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
+
+# Kept files that a killed run left: taviko-check names them, and the next
+# run puts back the one whose name is empty and removes the one whose name
+# holds a file, without a line.
+dir="$WORK/left"
+setup "$dir" WELCOME 2
+write_config "$dir/TAVIKO.CFG" WELCOME ANS 2 TXT 1 N/A 0 N/A 0 N/A 0
+mv "$dir/welcome.ans" "$dir/.taviko-kept-welcome.ans"
+printf 'stale txt' >"$dir/.taviko-kept-welcome.txt"
+printf 'txt one' >"$dir/welcome1.txt"
+printf 'live txt' >"$dir/welcome.txt"
+checked=$(cd "$dir" && "$TAVIKO_CHECK" </dev/null 2>&1 || true)
+check_eq "left: taviko-check names the kept files" 2 \
+  "$(grep -c 'kept file .taviko-kept-welcome.*left by a run that was killed' <<<"$checked")"
+check_eq "left: taviko-check changes nothing" "$WORK/old.ans" \
+  "$(cmp -s "$WORK/old.ans" "$dir/.taviko-kept-welcome.ans" && echo "$WORK/old.ans")"
+COMSPEC="$WORK/no-such-interpreter" run_in left "$dir"
+check_file_eq "left: the kept live file is back" "$WORK/old.ans" "$dir/welcome.ans"
+check_eq "left: the one whose name holds a file is gone" "live txt" "$(cat "$dir/welcome.txt")"
+check_eq "left: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
 
 # Runs killed at random moments (two slots, real copies): after each, every
 # live file is there or kept, never more than one kept file per name; the
