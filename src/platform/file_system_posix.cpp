@@ -8,9 +8,9 @@
 #include "base/dos_names.h"
 #include "base/run_error.h"
 #include "platform/dos_view_posix.h"
+#include "platform/file_system.h"
 #include "platform/kept_files_posix.h"
 #include "platform/kept_names.h"
-#include "platform/file_system.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {

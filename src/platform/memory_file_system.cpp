@@ -181,8 +181,8 @@ std::vector<KeptFile> MemoryFileSystem::LeftOverKept(const std::string& full_pat
 void MemoryFileSystem::AddLeftOverKept(const std::string& full_path, std::string content) {
   std::string key = Canonical(full_path);
   std::string host_name = SplitLast(full_path).second;
-  kept_.push_back({{key, ".taviko-kept-" + host_name}, File{std::move(content), false, false,
-                                                            false, host_name},
+  kept_.push_back({{key, ".taviko-kept-" + host_name},
+                   File{std::move(content), false, false, false, host_name},
                    false});
 }
 

@@ -16,9 +16,8 @@ constexpr std::string_view kUnusedExtension = "N/A";
 
 // Deletes every ordinary file that a name selects, in the order of the
 // search; the first one that cannot be deleted ends the deletion.
-void DeleteByName(int k, const std::string& name, const std::string& label,
-                  FileSystem& file_system, Diagnostics& diagnostics,
-                  std::vector<KeptLiveFile>& kept) {
+void DeleteByName(int k, const std::string& name, const std::string& label, FileSystem& file_system,
+                  Diagnostics& diagnostics, std::vector<KeptLiveFile>& kept) {
   NormalisedName normalised;
   try {
     normalised = NormaliseFileName(name, file_system);

@@ -11,10 +11,10 @@ namespace taviko {
 
 // What became of one kept file.
 enum class Settled {
-  kRemoved,     // its name holds a file again: the deletion is complete
-  kPutBack,     // its name was empty: it has it again
-  kGone,        // another program settled it
-  kStillKept,   // its name holds no file but something else, or the system refused
+  kRemoved,    // its name holds a file again: the deletion is complete
+  kPutBack,    // its name was empty: it has it again
+  kGone,       // another program settled it
+  kStillKept,  // its name holds no file but something else, or the system refused
 };
 
 // The rule for one kept file: removed when its name now holds a file, put

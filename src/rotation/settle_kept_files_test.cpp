@@ -38,13 +38,30 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
   };
   const Case cases[] = {
       {"replaced", true, false, false, "new", {}, {}},
-      {"not replaced", false, false, false, "old", {},
+      {"not replaced",
+       false,
+       false,
+       false,
+       "old",
+       {},
        {"C:\\S\\WELCOME.ANS kept: its replacement failed (COPY WELCOME2.ANS WELCOME.ANS)"}},
-      {"a directory took the name", false, true, false, "", {"C:\\S\\WELCOME.ANS"},
-       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is taken "
+      {"a directory took the name",
+       false,
+       true,
+       false,
+       "",
+       {"C:\\S\\WELCOME.ANS"},
+       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is "
+        "taken "
         "by something that is no file, or the system refused)"}},
-      {"put back refused", false, false, true, "", {"C:\\S\\WELCOME.ANS"},
-       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is taken "
+      {"put back refused",
+       false,
+       false,
+       true,
+       "",
+       {"C:\\S\\WELCOME.ANS"},
+       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is "
+        "taken "
         "by something that is no file, or the system refused)"}},
   };
   for (const Case& c : cases) {

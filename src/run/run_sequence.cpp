@@ -57,9 +57,7 @@ void RotateFiles(Run& run) {
   };
   std::vector<KeptLiveFile> kept;
   run.steps.RunStep(
-      [&] {
-        kept = DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics);
-      },
+      [&] { kept = DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics); },
       say("the deletion of the live files stopped"));
   RandomSource source;
   run.steps.RunStep(
