@@ -54,10 +54,11 @@ struct KeptFile {
 
 // How putting a kept file back ended.
 enum class PutBackOutcome {
-  kPutBack,    // it has its name again
-  kNameTaken,  // its name holds something (a new file, a directory); it is still kept
-  kGone,       // it is no longer there (another program settled it)
-  kFailed,     // the system refused; it is still kept
+  kPutBack,      // it has its name again
+  kNameTaken,    // its name holds a file (the replacement); it is still kept
+  kNameBlocked,  // its name holds something that is no file (a directory); it is still kept
+  kGone,         // it is no longer there (another program settled it)
+  kFailed,       // the system refused; it is still kept
 };
 
 // The DOS view of files: drive letters, full paths of the form

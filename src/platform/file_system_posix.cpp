@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,26 @@ class HostFile final : public ReadStream {
  private:
   int fd_;
 };
+
+// What DOS compares of a host name: its 8.3 form, or the name folded.
+std::string NameKey(const std::string& host_name) {
+  return PlainDosName(host_name).value_or(FoldName(host_name));
+}
+
+// The host names of a directory (kept and temporary files left out) by
+// their NameKey.
+std::unordered_map<std::string, std::string> FoldedHostNames(const std::string& directory) {
+  std::unordered_map<std::string, std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (!listing) return names;
+  while (const dirent* entry = readdir(listing.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsKeptHostName(name) || IsReplacementTemporary(name))
+      continue;
+    names.emplace(NameKey(entry->d_name), entry->d_name);
+  }
+  return names;
+}
 
 bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -153,6 +174,7 @@ class HostFileSystem final : public FileSystem {
         Raise(ErrorKind::kFileNotFound, "delete " + full_path);
     }
     view_.NoteRemoved(host_path);
+    names_now_.clear();
     return KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
   }
 
@@ -160,13 +182,27 @@ class HostFileSystem final : public FileSystem {
     std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
     std::string original = OriginalHostName(kept.hidden_name);
     if (!directory || original.empty()) return PutBackOutcome::kFailed;
-    // The interpreter's copies are another program's changes.
-    view_.Forget(*directory);
-    std::optional<DosEntry> entry = view_.Find(kept.full_path);
-    if (entry && !entry->gone) return PutBackOutcome::kNameTaken;
+    // The interpreter's copies are another program's changes: the names
+    // are read afresh, once after the keeping (and what the view read
+    // before is let go).
+    auto [names, fresh] = names_now_.try_emplace(*directory);
+    if (fresh) {
+      view_.Forget(*directory);
+      names->second = FoldedHostNames(*directory);
+    }
+    std::string key = NameKey(original);
+    if (auto taken = names->second.find(key); taken != names->second.end()) {
+      struct stat status {};
+      bool file =
+          stat((*directory + "/" + taken->second).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+      return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    }
     std::string host_path = *directory + "/" + original;
     PutBackOutcome outcome = kept_.PutBack(*directory + "/" + kept.hidden_name, host_path);
-    if (outcome == PutBackOutcome::kPutBack) view_.NoteCreated(host_path);
+    if (outcome == PutBackOutcome::kPutBack) {
+      view_.NoteCreated(host_path);
+      names->second.emplace(key, original);
+    }
     return outcome;
   }
 
@@ -237,6 +273,8 @@ class HostFileSystem final : public FileSystem {
 
   DosView view_;
   KeptHostFiles kept_;
+  // The names of host directories as PutBack read them since the last Keep.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> names_now_;
   std::string found_directory_;
   std::unordered_map<std::string, std::string> found_;  // 8.3 name -> host path
 };

@@ -50,6 +50,21 @@ KeptHostFiles::~KeptHostFiles() {
     if (fd >= 0) close(fd);
 }
 
+void KeptHostFiles::Hold(const std::string& kept_path, int fd) {
+  held_[kept_path] = fd;
+  if (fd >= 0) ++locks_;
+}
+
+void KeptHostFiles::Release(const std::string& kept_path) {
+  auto it = held_.find(kept_path);
+  if (it == held_.end()) return;
+  if (it->second >= 0) {
+    close(it->second);
+    --locks_;
+  }
+  held_.erase(it);
+}
+
 int KeptHostFiles::LockedDescriptor(const std::string& path, bool& held) {
   held = false;
   constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -71,15 +86,20 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
   kept_path = host_path.substr(0, slash + 1) + KeptHostName(name);
   if (KeptHostName(name).size() > NAME_MAX) return Keeping::kFailed;
   bool held = false;
-  int fd = LockedDescriptor(host_path, held);
-  if (held) return Keeping::kHeld;
-  if (fd < 0 && errno == ENOENT) return Keeping::kVanished;
-  // A file that cannot be opened (no permission, no descriptor left) is
-  // kept all the same, without its lock.
+  int fd = -1;
+  if (locks_ < kMaxLocks) {
+    fd = LockedDescriptor(host_path, held);
+    if (held) return Keeping::kHeld;
+    if (fd < 0 && errno == ENOENT) return Keeping::kVanished;
+  }
+  // A file that cannot be opened (no permission, no descriptor left), and
+  // every file past the first kMaxLocks, is kept all the same, without a
+  // lock: a program that takes it for a left-over one settles it by the
+  // same rule.
   for (int attempt = 0;; ++attempt) {
     int error = MoveNoReplace(host_path, kept_path);
     if (error == 0) {
-      held_[kept_path] = fd;
+      Hold(kept_path, fd);
       return Keeping::kKept;
     }
     bool other_held = false;
@@ -100,17 +120,17 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
 
 PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::string& host_path) {
   int error = MoveNoReplace(kept_path, host_path);
-  if (error == EEXIST) return PutBackOutcome::kNameTaken;
+  if (error == EEXIST) {
+    struct stat status {};
+    bool file = stat(host_path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+  }
   if (error != 0) {
     struct stat status {};
     bool gone = lstat(kept_path.c_str(), &status) != 0 && errno == ENOENT;
     if (!gone) return PutBackOutcome::kFailed;
   }
-  auto it = held_.find(kept_path);
-  if (it != held_.end()) {
-    if (it->second >= 0) close(it->second);
-    held_.erase(it);
-  }
+  Release(kept_path);
   if (error != 0) return PutBackOutcome::kGone;
   int directory = open(DirectoryOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
@@ -121,13 +141,9 @@ PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::s
 }
 
 void KeptHostFiles::Remove(const std::string& kept_path) {
-  auto it = held_.find(kept_path);
   // Removed while still locked, so no other program takes it meanwhile.
   unlink(kept_path.c_str());
-  if (it != held_.end()) {
-    if (it->second >= 0) close(it->second);
-    held_.erase(it);
-  }
+  Release(kept_path);
 }
 
 std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_directory,
@@ -141,7 +157,7 @@ std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_di
     bool held = false;
     int fd = LockedDescriptor(path, held);
     if (fd < 0) continue;
-    held_[path] = fd;
+    Hold(path, fd);
     taken.push_back(name);
   }
   return taken;

@@ -33,7 +33,7 @@ class KeptHostFiles {
   // ever sees it kept and unlocked.
   Keeping Keep(const std::string& host_path, std::string& kept_path);
   // Moves a kept file back to `host_path`, never over anything; kNameTaken
-  // when that name holds something.
+  // or kNameBlocked when that name holds something.
   PutBackOutcome PutBack(const std::string& kept_path, const std::string& host_path);
   // Removes a kept file and lets go of it.
   void Remove(const std::string& kept_path);
@@ -47,7 +47,16 @@ class KeptHostFiles {
   // or cannot be opened.
   static int LockedDescriptor(const std::string& path, bool& held);
 
-  std::map<std::string, int> held_;  // kept path -> descriptor that holds its lock
+  void Hold(const std::string& kept_path, int fd);
+  void Release(const std::string& kept_path);
+
+  // So many kept files are locked at most, so that a wildcard that keeps a
+  // whole large directory leaves the program its descriptors.
+  static constexpr int kMaxLocks = 64;
+
+  // kept path -> the descriptor that holds its lock, -1 for none
+  std::map<std::string, int> held_;
+  int locks_ = 0;
 };
 
 // The names of the kept files in a host directory, where it is small enough

@@ -155,8 +155,9 @@ PutBackOutcome MemoryFileSystem::PutBack(const KeptFile& kept) {
   auto it = FindKept(kept);
   if (it == kept_.end()) return PutBackOutcome::kGone;
   if (put_back_fails_) return PutBackOutcome::kFailed;
-  if (Exists(it->kept.full_path) || IsDirectory(it->kept.full_path))
-    return PutBackOutcome::kNameTaken;
+  if (const File* file = Find(it->kept.full_path))
+    return file->system ? PutBackOutcome::kNameBlocked : PutBackOutcome::kNameTaken;
+  if (IsDirectory(it->kept.full_path)) return PutBackOutcome::kNameBlocked;
   files_.emplace_back(it->kept.full_path, std::move(it->file));
   kept_.erase(it);
   return PutBackOutcome::kPutBack;

@@ -10,15 +10,14 @@ Settled SettleKeptFile(const KeptFile& kept, FileSystem& file_system) {
       return Settled::kPutBack;
     case PutBackOutcome::kGone:
       return Settled::kGone;
-    case PutBackOutcome::kFailed:
-      return Settled::kStillKept;
     case PutBackOutcome::kNameTaken:
+      file_system.RemoveKept(kept);
+      return Settled::kRemoved;
+    case PutBackOutcome::kNameBlocked:  // a directory or a device is no replacement
+    case PutBackOutcome::kFailed:
       break;
   }
-  // A directory or a device under the name is no replacement.
-  if (file_system.Look(kept.full_path).kind != FileEntry::Kind::kFile) return Settled::kStillKept;
-  file_system.RemoveKept(kept);
-  return Settled::kRemoved;
+  return Settled::kStillKept;
 }
 
 void SettleKeptFiles(const std::vector<KeptLiveFile>& kept, const RunConfig& config,
