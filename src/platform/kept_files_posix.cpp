@@ -85,9 +85,9 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
   std::string name = host_path.substr(slash + 1);
   kept_path = host_path.substr(0, slash + 1) + KeptHostName(name);
   if (KeptHostName(name).size() > NAME_MAX) return Keeping::kFailed;
-  bool held = false;
   int fd = -1;
   if (locks_ < kMaxLocks) {
+    bool held = false;
     fd = LockedDescriptor(host_path, held);
     if (held) return Keeping::kHeld;
     if (fd < 0 && errno == ENOENT) return Keeping::kVanished;
