@@ -59,16 +59,13 @@ interpreter-missing|WELCOME|2|$WORK/no-such-interpreter|true
 interpreter-killed|WELCOME|2|$WORK/killed.sh|true
 EOF2
 
-# Too few file descriptors: the fewest with which the run still reads its
-# configuration (descriptors handed down by the caller count too) leave the
-# copy none to write with.
-for ((limit = 5; limit < 64; limit++)); do
-  dir="$WORK/descriptors"
-  rm -rf "$dir"
-  setup "$dir" WELCOME 1
-  run_in descriptors "$dir" "ulimit -n $limit"
-  grep -a 'Error accessing' "$WORK/descriptors.out" >/dev/null || break
-done
+# Too few file descriptors for the copy: the interpreter runs with a limit
+# of four (standard input, output, error and the source).
+printf '%s\n' '#!/bin/sh' 'ulimit -n 4' "exec '$TAVIKO_COMMAND' \"\$@\"" >"$WORK/few.sh"
+chmod +x "$WORK/few.sh"
+dir="$WORK/descriptors"
+setup "$dir" WELCOME 1
+COMSPEC="$WORK/few.sh" run_in descriptors "$dir"
 check_kept descriptors "$dir" 1
 
 # A count above the variants present: a pick past them keeps the old file,
