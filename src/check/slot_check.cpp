@@ -87,6 +87,13 @@ bool ReportLiveFile(const std::string& target, CheckServices& services, ReportTe
   report.Line("  live file " + target + ": DOS name " + normalised.path);
   if (std::optional<std::string> change = NameChange(target, normalised.path))
     report.Line("  note: the name rules change the name: " + *change);
+  for (const KeptFile& kept : files.LeftOverKept(normalised.path)) {
+    bool taken = files.Look(kept.full_path).kind == FileEntry::Kind::kFile;
+    report.Line(
+        "  kept file " + kept.hidden_name + " (of " + kept.full_path +
+        "), left by a run that was killed: the next run " +
+        (taken ? "removes it (its name holds a file)" : "puts it back (its name is empty)"));
+  }
   std::vector<std::string> matches = files.FindFiles(normalised.path);
   bool problem = false;
   for (const std::string& match : matches) {

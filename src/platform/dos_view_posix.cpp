@@ -125,8 +125,20 @@ class DosView::Cache {
       if (path != host_path && directory->SameAs(*it->second)) known.push_back(directory.get());
     return known;
   }
+  void Forget(const std::string& host_path) {
+    std::vector<HostDirectory*> known = Known(host_path);
+    for (auto it = directories_.begin(); it != directories_.end();) {
+      bool found = std::find(known.begin(), known.end(), it->second.get()) != known.end();
+      if (found) {
+        forgotten_reads_ += it->second->reads();
+        it = directories_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   int Reads() const {
-    int reads = 0;
+    int reads = forgotten_reads_;
     for (const auto& [path, directory] : directories_) reads += directory->reads();
     return reads;
   }
@@ -135,6 +147,7 @@ class DosView::Cache {
   static constexpr std::size_t kOpenDirectories = 64;
   std::unordered_map<std::string, std::unique_ptr<HostDirectory>> directories_;
   std::size_t opened_ = 0;
+  int forgotten_reads_ = 0;
 };
 
 DosView::DosView() : cache_(std::make_shared<Cache>()) {}
@@ -321,6 +334,8 @@ void DosView::NoteRemoved(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
   for (HostDirectory* known : cache_->Known(directory)) known->Removed(name);
 }
+
+void DosView::Forget(const std::string& host_directory) const { cache_->Forget(host_directory); }
 
 int DosView::DirectoryReads() const { return cache_->Reads(); }
 

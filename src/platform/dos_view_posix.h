@@ -102,6 +102,10 @@ class DosView {
   // `host_path` (a path this view gave out, or the HostPath of a target).
   void NoteCreated(const std::string& host_path) const;
   void NoteRemoved(const std::string& host_path) const;
+  // Lets go of what was read of a host directory (and of the same
+  // directory reached by other paths), so that the next question about it
+  // sees what other programs have changed meanwhile.
+  void Forget(const std::string& host_directory) const;
   // How many times a host directory's names have been read (for tests).
   int DirectoryReads() const;
 

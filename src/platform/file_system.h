@@ -45,6 +45,27 @@ enum class WriteOutcome {
   kFailed,            // any other failure; the target is as it was
 };
 
+// A file that a deletion moved aside instead of removing it: it lies under
+// a hidden name in its own directory (no part of the DOS view, like the
+// temporary files of a copy) until the run knows whether its name was
+// filled again. The program holds it (locked) until it is put back or
+// removed, or the program ends; one left behind by a program that was
+// killed is found by a later one (LeftOverKept).
+struct KeptFile {
+  std::string full_path;    // the DOS full path of the name it was kept from
+  std::string hidden_name;  // the name it is kept under, as the host spells it
+  bool operator==(const KeptFile&) const = default;
+};
+
+// How putting a kept file back ended.
+enum class PutBackOutcome {
+  kPutBack,      // it has its name again
+  kNameTaken,    // its name holds a file (the replacement); it is still kept
+  kNameBlocked,  // its name holds something that is no file (a directory); it is still kept
+  kGone,         // it is no longer there (another program settled it)
+  kFailed,       // the system refused; it is still kept
+};
+
 // The DOS view of files: drive letters, full paths of the form
 // "C:\DIR\NAME.EXT" (backslashes or slashes), upper-case 8.3 names.
 // Every failure raises RunError.
@@ -68,6 +89,27 @@ class FileSystem {
   // Deletes one file. Raises kPathFileAccessError on an access denial (a
   // read-only file), kFileNotFound for any other reason.
   virtual void Delete(const std::string& full_path) = 0;
+  // Deletes one file (a full path as Delete takes) so that it can still be
+  // brought back: moves it under its hidden name (KeptFile) and holds it.
+  // nullopt, without a change, for a file that is no longer there (it
+  // vanished since the search) and for one that another running program
+  // holds (two runs at once: that one settles it). Raises as Delete does:
+  // kPathFileAccessError for a read-only file or an access denial,
+  // kFileNotFound for any other reason.
+  virtual std::optional<KeptFile> Keep(const std::string& full_path) = 0;
+  // Moves a kept file back under its name, only while that name is empty
+  // as the host has it now (files that other programs made meanwhile, the
+  // interpreter's copies among them, are seen); never replaces anything.
+  // Never raises.
+  virtual PutBackOutcome PutBack(const KeptFile& kept) = 0;
+  // Removes a kept file for good: its deletion is complete. Never raises;
+  // one that cannot be removed stays kept for a later program to settle.
+  virtual void RemoveKept(const KeptFile& kept) = 0;
+  // The kept files in the directory of a full path (whose last component
+  // may hold * and ?) that no running program holds (left by one that was
+  // killed) and whose names the path selects; this program holds them
+  // from now on. Never raises.
+  virtual std::vector<KeptFile> LeftOverKept(const std::string& full_path) = 0;
   // The host path that a full path names, if it exists.
   virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
   // What a full path without wildcards names: kind kNone when it names

@@ -171,6 +171,15 @@ class DosFileSystem final : public FileSystem {
     }
   }
 
+  // Deletion without keeping: a kept file is never made here.
+  std::optional<KeptFile> Keep(const std::string& full_path) override {
+    Delete(full_path);
+    return std::nullopt;
+  }
+  PutBackOutcome PutBack(const KeptFile&) override { return PutBackOutcome::kGone; }
+  void RemoveKept(const KeptFile&) override {}
+  std::vector<KeptFile> LeftOverKept(const std::string&) override { return {}; }
+
   // The full path itself, when a file of any kind but a directory has it.
   std::optional<std::string> HostPath(const std::string& full_path) override {
     if (HasNul(full_path)) return std::nullopt;

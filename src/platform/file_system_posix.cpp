@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include "platform/dos_view_posix.h"
 #include "platform/file_ownership_posix.h"
 #include "platform/file_system.h"
+#include "platform/kept_files_posix.h"
+#include "platform/kept_names.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
@@ -43,6 +46,26 @@ class HostFile final : public ReadStream {
   int fd_;
   std::optional<FileOwnership> ownership_;
 };
+
+// What DOS compares of a host name: its 8.3 form, or the name folded.
+std::string NameKey(const std::string& host_name) {
+  return PlainDosName(host_name).value_or(FoldName(host_name));
+}
+
+// The host names of a directory (kept and temporary files left out) by
+// their NameKey.
+std::unordered_map<std::string, std::string> FoldedHostNames(const std::string& directory) {
+  std::unordered_map<std::string, std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (!listing) return names;
+  while (const dirent* entry = readdir(listing.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsKeptHostName(name) || IsReplacementTemporary(name))
+      continue;
+    names.emplace(NameKey(entry->d_name), entry->d_name);
+  }
+  return names;
+}
 
 bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -121,6 +144,94 @@ class HostFileSystem final : public FileSystem {
     found_.erase(FoldName(SplitDosPath(full_path).second));
   }
 
+  std::optional<KeptFile> Keep(const std::string& full_path) override {
+    std::string host_path = FoundHostPath(full_path);
+    if (host_path.empty()) {
+      std::optional<DosEntry> entry = view_.Find(full_path);
+      if (!entry || entry->gone) return std::nullopt;
+      if (entry->hidden) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      host_path = entry->host_path;
+    }
+    found_.erase(FoldName(SplitDosPath(full_path).second));
+    struct stat status {};
+    if (stat(host_path.c_str(), &status) != 0) {
+      if (errno != ENOENT) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      view_.NoteRemoved(host_path);
+      return std::nullopt;
+    }
+    // The same refusals as Delete's.
+    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0)
+      Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+    std::string kept_path;
+    switch (kept_.Keep(host_path, kept_path)) {
+      case KeptHostFiles::Keeping::kKept:
+        break;
+      case KeptHostFiles::Keeping::kVanished:
+        view_.NoteRemoved(host_path);
+        return std::nullopt;
+      case KeptHostFiles::Keeping::kHeld:
+        return std::nullopt;
+      case KeptHostFiles::Keeping::kDenied:
+        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+      case KeptHostFiles::Keeping::kFailed:
+        Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+    }
+    view_.NoteRemoved(host_path);
+    names_now_.clear();
+    return KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
+  }
+
+  PutBackOutcome PutBack(const KeptFile& kept) override {
+    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    std::string original = OriginalHostName(kept.hidden_name);
+    if (!directory || original.empty()) return PutBackOutcome::kFailed;
+    // The interpreter's copies are another program's changes: the names
+    // are read afresh, once after the keeping (and what the view read
+    // before is let go).
+    auto [names, fresh] = names_now_.try_emplace(*directory);
+    if (fresh) {
+      view_.Forget(*directory);
+      names->second = FoldedHostNames(*directory);
+    }
+    std::string key = NameKey(original);
+    if (auto taken = names->second.find(key); taken != names->second.end()) {
+      struct stat status {};
+      bool file =
+          stat((*directory + "/" + taken->second).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+      return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    }
+    std::string host_path = *directory + "/" + original;
+    PutBackOutcome outcome = kept_.PutBack(*directory + "/" + kept.hidden_name, host_path);
+    if (outcome == PutBackOutcome::kPutBack) {
+      view_.NoteCreated(host_path);
+      names->second.emplace(key, original);
+    }
+    return outcome;
+  }
+
+  void RemoveKept(const KeptFile& kept) override {
+    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    if (directory) kept_.Remove(*directory + "/" + kept.hidden_name);
+  }
+
+  std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {
+    std::vector<KeptFile> left_over;
+    auto [dos_directory, pattern] = SplitDosPath(full_path);
+    std::optional<std::string> directory = view_.HostPath(dos_directory);
+    if (!directory) return left_over;
+    std::vector<std::string> names = KeptNamesInSmallDirectory(*directory);
+    if (names.empty() && !HasWildcard(pattern) && PlainDosName(pattern)) {
+      // A directory too large to read: the usual spellings of the name.
+      PlainFormSpellings spellings(*PlainDosName(pattern));
+      names = {KeptHostName(spellings[0]), KeptHostName(spellings[spellings.size() - 1])};
+    }
+    for (const std::string& name : kept_.TakeLeftOvers(*directory, names)) {
+      std::string original = OriginalHostName(name);
+      left_over.push_back({dos_directory + PlainDosName(original).value_or(original), name});
+    }
+    return left_over;
+  }
+
   std::optional<std::string> HostPath(const std::string& full_path) override {
     return view_.HostPath(full_path);
   }
@@ -164,6 +275,9 @@ class HostFileSystem final : public FileSystem {
   }
 
   DosView view_;
+  KeptHostFiles kept_;
+  // The names of host directories as PutBack read them since the last Keep.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> names_now_;
   std::string found_directory_;
   std::unordered_map<std::string, std::string> found_;  // 8.3 name -> host path
 };

@@ -5,6 +5,8 @@
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/file_system.h"
+#include "platform/kept_files_win32.h"
+#include "platform/kept_names.h"
 #include "platform/safe_replace.h"
 #include "platform/support_win32.h"
 
@@ -153,6 +155,58 @@ class HostFileSystem final : public FileSystem {
     }
   }
 
+  std::optional<KeptFile> Keep(const std::string& full_path) override {
+    NoErrorBoxes quiet;
+    if (full_path.find('\0') != std::string::npos) Raise(ErrorKind::kFileNotFound, "delete");
+    std::wstring kept_name;
+    switch (
+        kept_.Keep(Cp437ToWide(SplitDosPath(full_path).first), Cp437ToWide(full_path), kept_name)) {
+      case KeptWin32Files::Keeping::kKept:
+        return KeptFile{full_path, WideToUtf8(kept_name)};
+      case KeptWin32Files::Keeping::kVanished:
+      case KeptWin32Files::Keeping::kHeld:
+        return std::nullopt;
+      case KeptWin32Files::Keeping::kDenied:
+        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+      case KeptWin32Files::Keeping::kFailed:
+        break;
+    }
+    Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+  }
+
+  PutBackOutcome PutBack(const KeptFile& kept) override {
+    NoErrorBoxes quiet;
+    std::wstring directory = Cp437ToWide(SplitDosPath(kept.full_path).first);
+    std::string original = OriginalHostName(kept.hidden_name);
+    if (original.empty()) return PutBackOutcome::kFailed;
+    // The DOS name (a short name, any letter case) may hold the new file.
+    DWORD attributes = GetFileAttributesW(Cp437ToWide(kept.full_path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+                 ? PutBackOutcome::kNameBlocked
+                 : PutBackOutcome::kNameTaken;
+    }
+    return kept_.PutBack(directory + Utf8ToWide(kept.hidden_name),
+                         directory + Utf8ToWide(original));
+  }
+
+  void RemoveKept(const KeptFile& kept) override {
+    kept_.Remove(Cp437ToWide(SplitDosPath(kept.full_path).first) + Utf8ToWide(kept.hidden_name));
+  }
+
+  std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {
+    NoErrorBoxes quiet;
+    std::vector<KeptFile> left_over;
+    if (full_path.find('\0') != std::string::npos) return left_over;
+    std::string directory = SplitDosPath(full_path).first;
+    for (const std::wstring& name : kept_.TakeLeftOvers(Cp437ToWide(directory))) {
+      std::string hidden = WideToUtf8(name);
+      std::string original = WideToCp437(Utf8ToWide(OriginalHostName(hidden)));
+      left_over.push_back({directory + PlainDosName(original).value_or(original), hidden});
+    }
+    return left_over;
+  }
+
   std::optional<std::string> HostPath(const std::string& full_path) override {
     NoErrorBoxes quiet;
     if (full_path.find('\0') != std::string::npos) return std::nullopt;
@@ -240,6 +294,8 @@ class HostFileSystem final : public FileSystem {
     short_form.resize(length);
     return short_form;
   }
+
+  KeptWin32Files kept_;
 };
 
 }  // namespace

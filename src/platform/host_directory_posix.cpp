@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/dos_names.h"
+#include "platform/kept_names.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
@@ -21,10 +22,12 @@ constexpr std::size_t kKeptListingLimit = 4096;
 
 bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
 
-// The directory's own entries and the temporary files of safe replacements
-// are no part of the view: a temporary file takes no alias from a real file
-// and is never found.
-bool IsLeftOut(std::string_view name) { return IsOwnEntry(name) || IsReplacementTemporary(name); }
+// The directory's own entries, the temporary files of safe replacements and
+// the files a deletion keeps aside are no part of the view: they take no
+// alias from a real file and are never found.
+bool IsLeftOut(std::string_view name) {
+  return IsOwnEntry(name) || IsReplacementTemporary(name) || IsKeptHostName(name);
+}
 
 // Whether a host name may have a plain form that a pattern matches, judged
 // by the first character alone: a quick way past most names of a large

@@ -136,6 +136,70 @@ void MemoryFileSystem::Delete(const std::string& full_path) {
   files_.erase(it);
 }
 
+// Kept files are named as on POSIX hosts, in a list of their own.
+std::optional<KeptFile> MemoryFileSystem::Keep(const std::string& full_path) {
+  std::string key = Canonical(full_path);
+  auto it =
+      std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
+  if (it == files_.end()) return std::nullopt;
+  if (it->second.read_only) Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+  KeptFile kept{key, ".taviko-kept-" + it->second.host_name};
+  if (std::any_of(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.kept == kept; }))
+    return std::nullopt;
+  delete_log_.push_back(key);
+  kept_.push_back({kept, std::move(it->second), true});
+  files_.erase(it);
+  return kept;
+}
+
+std::vector<MemoryFileSystem::Kept>::iterator MemoryFileSystem::FindKept(const KeptFile& kept) {
+  KeptFile canonical{Canonical(kept.full_path), kept.hidden_name};
+  return std::find_if(kept_.begin(), kept_.end(),
+                      [&](const Kept& k) { return k.kept == canonical; });
+}
+
+PutBackOutcome MemoryFileSystem::PutBack(const KeptFile& kept) {
+  auto it = FindKept(kept);
+  if (it == kept_.end()) return PutBackOutcome::kGone;
+  if (put_back_fails_) return PutBackOutcome::kFailed;
+  if (const File* file = Find(it->kept.full_path))
+    return file->system ? PutBackOutcome::kNameBlocked : PutBackOutcome::kNameTaken;
+  if (IsDirectory(it->kept.full_path)) return PutBackOutcome::kNameBlocked;
+  files_.emplace_back(it->kept.full_path, std::move(it->file));
+  kept_.erase(it);
+  return PutBackOutcome::kPutBack;
+}
+
+void MemoryFileSystem::RemoveKept(const KeptFile& kept) {
+  auto it = FindKept(kept);
+  if (it != kept_.end()) kept_.erase(it);
+}
+
+std::vector<KeptFile> MemoryFileSystem::LeftOverKept(const std::string& full_path) {
+  std::string directory = SplitLast(Canonical(full_path)).first;
+  std::vector<KeptFile> left_over;
+  for (Kept& k : kept_) {
+    if (k.held || SplitLast(k.kept.full_path).first != directory) continue;
+    k.held = true;
+    left_over.push_back(k.kept);
+  }
+  return left_over;
+}
+
+void MemoryFileSystem::AddLeftOverKept(const std::string& full_path, std::string content) {
+  std::string key = Canonical(full_path);
+  std::string host_name = SplitLast(full_path).second;
+  kept_.push_back({{key, ".taviko-kept-" + host_name},
+                   File{std::move(content), false, false, false, host_name},
+                   false});
+}
+
+std::vector<std::string> MemoryFileSystem::KeptPaths() const {
+  std::vector<std::string> paths;
+  for (const Kept& k : kept_) paths.push_back(k.kept.full_path);
+  return paths;
+}
+
 std::optional<std::string> MemoryFileSystem::HostPath(const std::string& full_path) {
   if (!Exists(full_path)) return std::nullopt;
   return Canonical(full_path);

@@ -49,7 +49,14 @@ class MemoryFileSystem final : public FileSystem {
   void SetWriteOutcome(WriteOutcome outcome) { write_outcome_ = outcome; }
   const std::vector<Write>& WriteLog() const { return write_log_; }
   std::vector<std::string> Paths() const;  // every file, in listing order
+  // Every deletion, a Keep included.
   const std::vector<std::string>& DeleteLog() const { return delete_log_; }
+  // A kept file that a killed program left: no program holds it.
+  void AddLeftOverKept(const std::string& full_path, std::string content);
+  // The full paths that files are kept from, held or not, in keeping order.
+  std::vector<std::string> KeptPaths() const;
+  // With true, every PutBack fails (kFailed) and changes nothing.
+  void SetPutBackFails(bool fails) { put_back_fails_ = fails; }
   int OpenCount() const { return open_count_; }
 
   std::unique_ptr<ReadStream> OpenForReading(const std::string& full_path) override;
@@ -58,6 +65,10 @@ class MemoryFileSystem final : public FileSystem {
   std::string CurrentDirectory(char letter) override;
   std::vector<std::string> FindFiles(const std::string& full_path) override;
   void Delete(const std::string& full_path) override;
+  std::optional<KeptFile> Keep(const std::string& full_path) override;
+  PutBackOutcome PutBack(const KeptFile& kept) override;
+  void RemoveKept(const KeptFile& kept) override;
+  std::vector<KeptFile> LeftOverKept(const std::string& full_path) override;
   std::optional<std::string> HostPath(const std::string& full_path) override;
   FileEntry Look(const std::string& full_path) override;
   WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
@@ -67,7 +78,16 @@ class MemoryFileSystem final : public FileSystem {
   File* FindFile(const std::string& key);
   bool IsDirectory(const std::string& key) const;
 
+  struct Kept {
+    KeptFile kept;  // full_path in canonical form
+    File file;
+    bool held = false;
+  };
+  std::vector<Kept>::iterator FindKept(const KeptFile& kept);
+
   std::vector<std::pair<std::string, File>> files_;
+  std::vector<Kept> kept_;
+  bool put_back_fails_ = false;
   std::vector<std::string> directories_;
   std::vector<Write> write_log_;
   WriteOutcome write_outcome_ = WriteOutcome::kDone;

@@ -7,6 +7,7 @@
 #include "base/upper_case.h"
 #include "platform/file_names.h"
 #include "rotation/failure_notes.h"
+#include "rotation/settle_kept_files.h"
 
 namespace taviko {
 namespace {
@@ -15,8 +16,8 @@ constexpr std::string_view kUnusedExtension = "N/A";
 
 // Deletes every ordinary file that a name selects, in the order of the
 // search; the first one that cannot be deleted ends the deletion.
-void DeleteByName(const std::string& name, const std::string& label, FileSystem& file_system,
-                  Diagnostics& diagnostics) {
+void DeleteByName(int k, const std::string& name, const std::string& label, FileSystem& file_system,
+                  Diagnostics& diagnostics, std::vector<KeptLiveFile>& kept) {
   NormalisedName normalised;
   try {
     normalised = NormaliseFileName(name, file_system);
@@ -24,12 +25,15 @@ void DeleteByName(const std::string& name, const std::string& label, FileSystem&
     diagnostics.Say(label + " not deleted: " + PlainReason(error.kind()));
     throw;
   }
+  for (const KeptFile& left_over : file_system.LeftOverKept(normalised.path))
+    SettleKeptFile(left_over, file_system);
   std::vector<std::string> matches = file_system.FindFiles(normalised.path);
   if (matches.empty()) Raise(ErrorKind::kFileNotFound, "delete " + name);
   std::string directory = normalised.path.substr(0, normalised.path.find_last_of("\\/") + 1);
   for (const std::string& match : matches) {
     try {
-      file_system.Delete(directory + match);
+      std::optional<KeptFile> one = file_system.Keep(directory + match);
+      if (one) kept.push_back({k, normalised.has_wildcard ? directory + match : label, *one});
     } catch (const RunError& error) {
       bool denied = error.kind() == ErrorKind::kPathFileAccessError;
       diagnostics.Say(label + " not deleted: " + directory + match +
@@ -46,8 +50,9 @@ bool IsSlotInUse(std::string_view extension) {
   return UpperCaseForm(extension) != kUnusedExtension;
 }
 
-void DeleteLiveFiles(RunConfig& config, FileSystem& file_system, StepRunner& steps,
-                     Diagnostics& diagnostics) {
+std::vector<KeptLiveFile> DeleteLiveFiles(RunConfig& config, FileSystem& file_system,
+                                          StepRunner& steps, Diagnostics& diagnostics) {
+  std::vector<KeptLiveFile> kept;
   for (int k = 1; k <= kSlotCount; ++k) {
     RotationSlot& slot = config.slots[static_cast<std::size_t>(k - 1)];
     bool in_use = false;
@@ -61,9 +66,11 @@ void DeleteLiveFiles(RunConfig& config, FileSystem& file_system, StepRunner& ste
           diagnostics.Say(SlotName(k) +
                           ": the live file's name is not built: " + PlainReason(kind));
         });
-    steps.RunStep(
-        [&] { DeleteByName(slot.target_name, LiveFileName(slot, k), file_system, diagnostics); });
+    steps.RunStep([&] {
+      DeleteByName(k, slot.target_name, LiveFileName(slot, k), file_system, diagnostics, kept);
+    });
   }
+  return kept;
 }
 
 }  // namespace taviko

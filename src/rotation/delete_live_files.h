@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/error_regime.h"
@@ -13,13 +15,26 @@ namespace taviko {
 // exactly "N/A".
 bool IsSlotInUse(std::string_view extension);
 
+// A live file that the deletion kept aside (FileSystem::Keep) until the run
+// knows whether it was replaced (SettleKeptFiles).
+struct KeptLiveFile {
+  int slot_number = 0;
+  std::string label;  // its name in lines: the target name, or a wildcard's match
+  KeptFile kept;
+};
+
 // For each slot in use: builds its target name and deletes what that name
-// selects. Each failing step is handed to `steps`, and what an abandoned
+// selects, keeping each file aside instead of removing it; gives the kept
+// files, also those of a step that was abandoned later. Kept files that a
+// killed run left in the directory are settled first, without a line (put
+// back where their name is empty, else removed). A match that vanished
+// since the search counts as absent. Each failing step is handed to `steps`, and what an abandoned
 // step leaves undone is said to `diagnostics`: a name that is not built, a
 // name the name rules refuse, a match that cannot be deleted. A name that
 // selects nothing (the first run) fails without a line: the copy makes the
 // live file then.
-void DeleteLiveFiles(RunConfig& config, FileSystem& file_system, StepRunner& steps,
-                     Diagnostics& diagnostics = NoDiagnostics());
+std::vector<KeptLiveFile> DeleteLiveFiles(RunConfig& config, FileSystem& file_system,
+                                          StepRunner& steps,
+                                          Diagnostics& diagnostics = NoDiagnostics());
 
 }  // namespace taviko

@@ -12,6 +12,7 @@
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "rotation/settle_kept_files.h"
 #include "run/config_reader.h"
 #include "run/field_reader.h"
 #include "screen/status_layout.h"
@@ -54,8 +55,9 @@ void RotateFiles(Run& run) {
       diagnostics.Say(std::string(what) + ": " + PlainReason(kind));
     };
   };
+  std::vector<KeptLiveFile> kept;
   run.steps.RunStep(
-      [&] { DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics); },
+      [&] { kept = DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics); },
       say("the deletion of the live files stopped"));
   RandomSource source;
   run.steps.RunStep(
@@ -74,6 +76,10 @@ void RotateFiles(Run& run) {
         CopyChosenVariants(run.config, run.screen, interpreter, run.steps, diagnostics);
       },
       say("the copies stopped"));
+  // A live file whose replacement did not appear is put back.
+  run.steps.RunStep(
+      [&] { SettleKeptFiles(kept, run.config, run.services.file_system, diagnostics); },
+      say("the kept live files are not settled"));
 }
 
 void EndRun(Run& run) {

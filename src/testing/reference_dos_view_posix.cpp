@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/dos_names.h"
+#include "platform/kept_names.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
@@ -43,7 +44,7 @@ std::optional<Listing> ReadListing(const std::string& host_directory) {
   Listing listing;
   while (const dirent* entry = readdir(directory.get())) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && !IsReplacementTemporary(name))
+    if (name != "." && name != ".." && !IsReplacementTemporary(name) && !IsKeptHostName(name))
       listing.host_names.emplace_back(name);
   }
   std::sort(listing.host_names.begin(), listing.host_names.end());

@@ -57,16 +57,20 @@ check_eq "long COMSPEC: live files replaced" "text one gif one" \
   "$(cat "$WORK/long/LOGO.TXT") $(cat "$WORK/long/LOGO.GIF")"
 rm -rf "$long_dir"
 
-# 3. A missing variant: its line on standard error, the stream and the exit
-# status as always.
+# 3. A missing variant: its lines on standard error, the old live file kept
+# and put back, the stream and the exit status as always.
 setup "$WORK/missing"
 rm "$WORK/missing/LOGO1.GIF"
 in_cmd "$WORK/missing" "$taviko_windows"
 check_eq "missing variant: exit status" 0 "$status"
 # (cmd.exe writes its own complaint to standard error too.)
-check_eq "missing variant: the line" \
-  "taviko: LOGO.GIF not replaced: the interpreter ended with status 1 (COPY LOGO1.GIF LOGO.GIF)" \
+check_eq "missing variant: the lines" \
+  "taviko: LOGO.GIF not replaced: the interpreter ended with status 1 (COPY LOGO1.GIF LOGO.GIF)
+taviko: LOGO.GIF kept: its replacement failed (COPY LOGO1.GIF LOGO.GIF)" \
   "$(tr -d '\r' <"$WORK/err.txt" | grep '^taviko:')"
+check_eq "missing variant: the old live file is back" "old gif" "$(cat "$WORK/missing/LOGO.GIF")"
+check_eq "missing variant: nothing left kept" "" \
+  "$(cd "$WORK/missing" && ls -A | grep -i '^\.taviko-kept' || true)"
 check_eq "missing variant: both messages in the stream" 2 \
   "$(tr -d '\r' <"$WORK/out.bin" | grep -c '^(LOGO1\.\(TXT\|GIF\) copied to LOGO\.\(TXT\|GIF\))$')"
 

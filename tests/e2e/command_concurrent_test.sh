@@ -3,7 +3,9 @@
 # runs do, many times over, with taviko-command as the interpreter: no live
 # file is ever missing or torn afterwards, no copy reports a failure (a
 # target that another run put in place meanwhile is replaced like any
-# existing one), and no temporary file is left behind.
+# existing one), neither run writes a line on standard error (a live file
+# that the other run took away meanwhile is no failure), and no temporary or
+# kept file is left behind.
 source "$(dirname "$0")/lib.sh"
 
 dir="$WORK/pair"
@@ -24,11 +26,12 @@ whole() {
 
 pairs=${TAVIKO_PAIRS:-100}
 false_failures=0
+error_lines=0
 broken=0
 for i in $(seq 1 "$pairs"); do
-  COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/a.out" 2>&1 </dev/null &
+  COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/a.out" 2>"$WORK/a.err" </dev/null &
   first=$!
-  COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/b.out" 2>&1 </dev/null &
+  COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/b.out" 2>"$WORK/b.err" </dev/null &
   second=$!
   wait "$first" || fail "pair $i: the first run did not end with status 0"
   wait "$second" || fail "pair $i: the second run did not end with status 0"
@@ -39,11 +42,18 @@ for i in $(seq 1 "$pairs"); do
         "$WORK/$out.out" | sed -n 1,3p >&2
     fi
   done
+  for err in a b; do
+    if [ -s "$WORK/$err.err" ]; then
+      error_lines=$((error_lines + $(wc -l <"$WORK/$err.err")))
+      [ "$error_lines" -le 3 ] && head -n 3 "$WORK/$err.err" >&2
+    fi
+  done
   for spec in gif:3 txt:2 ans:2; do
     whole "${spec%:*}" "${spec#*:}" || broken=$((broken + 1))
   done
 done
 check_eq "copies that reported a failure" 0 "$false_failures"
+check_eq "lines on standard error" 0 "$error_lines"
 check_eq "live files missing or torn" 0 "$broken"
 md5sum --quiet -c "$WORK/variants.md5" && pass || fail "a variant changed"
 check_eq "names left" "TAVIKO.CFG logo.ans logo.gif logo.txt logo1.ans logo1.gif logo1.txt \

@@ -4,17 +4,35 @@
 # path has long names.
 source "$(dirname "$0")/lib.sh"
 
-# run_taviko DIR [TAIL]: one run in DIR with C: mapped to $WORK/c and an
-# interpreter that does not exist, so that only the deletions act.
-run_taviko() {
-  local status=0
-  (cd "$1" && env COMSPEC=/no/such/interpreter TAVIKO_DRIVES="C=$WORK/c" "$TAVIKO" ${2:+"$2"} >"$WORK/out.bin" </dev/null) ||
-    status=$?
-  check_eq "exit status in $1" 0 "$status"
+# remaining DIR: the names in DIR, sorted, on one line (the files a
+# deletion keeps aside left out).
+remaining() {
+  (cd "$1" && LC_ALL=C ls -A | grep -v '^\.taviko-kept-' | tr '\n' ' ' | sed 's/ $//' || true)
 }
 
-# remaining DIR: the names left in DIR, sorted, on one line.
-remaining() { (cd "$1" && LC_ALL=C ls -A | tr '\n' ' ' | sed 's/ $//'); }
+# The interpreter copies nothing: it notes the names that the deletions left
+# in $WATCHED when it is first started; as nothing replaces them, the run
+# puts every deleted file back afterwards.
+printf '%s\n' '#!/usr/bin/env bash' \
+  '[ -e "$SNAPSHOT" ] || (cd "$WATCHED" && LC_ALL=C ls -A | grep -v "^\.taviko-kept-" |' \
+  '  tr "\n" " " | sed "s/ \$//" >"$SNAPSHOT" || true)' >"$WORK/snapshot.sh"
+chmod +x "$WORK/snapshot.sh"
+export SNAPSHOT="$WORK/snapshot"
+
+# run_taviko DIR [TAIL [WATCHED]]: one run in DIR with C: mapped to $WORK/c
+# and that interpreter, watching WATCHED (DIR unless given); afterwards
+# $WORK/snapshot holds what the deletions left, and WATCHED is as before.
+run_taviko() {
+  local status=0 before
+  export WATCHED=${3:-$1}
+  before=$(remaining "$WATCHED")
+  rm -f "$SNAPSHOT"
+  (cd "$1" && env COMSPEC="$WORK/snapshot.sh" TAVIKO_DRIVES="C=$WORK/c" "$TAVIKO" ${2:+"$2"} >"$WORK/out.bin" 2>"$WORK/err.txt" </dev/null) ||
+    status=$?
+  check_eq "exit status in $1" 0 "$status"
+  check_eq "every deleted file is put back in $WATCHED" "$before" "$(remaining "$WATCHED")"
+  check_eq "nothing is left kept in $WATCHED" "" "$(cd "$WATCHED" && ls -A | grep '^\.taviko-kept-' || true)"
+}
 
 here="$WORK/c/My Documents/BBS Screens"
 mkdir -p "$here"
@@ -26,7 +44,7 @@ chmod a-w "$here/welcome.txt"
 write_config "$here/taviko.cfg" "WELCOME" TXT 1 HTML 2 n/a 1 ans 2 ASC 1
 run_taviko "$here"
 check_eq "live files of the slots in use deleted, the read-only one kept" "other.ans taviko.cfg welcome.n welcome.txt welcome1.ans welcome2.htm" \
-  "$(remaining "$here")"
+  "$(cat "$SNAPSHOT")"
 
 # The extension * takes every ordinary file of the stem and none of its
 # variants; directories, pipes and hidden files are no ordinary files.
@@ -39,7 +57,7 @@ write_config "$WORK/c/star.cfg" 'C:\MYDOCU~1\BBSSCR~1\WELCOME' '*' 2 N/A 1 N/A 1
 run_taviko "$here" 'C:\STAR.CFG'
 check_eq "the stem with any extension or none" \
   ".welcome welcome.d welcome.html welcome.p welcome1.ans welcome12.ans welcomex" \
-  "$(remaining "$here")"
+  "$(cat "$SNAPSHOT")"
 
 # A stem of nine characters never deletes anything; nor does a directory
 # component of nine, which is looked for as SCREENSX.Y.
@@ -50,20 +68,22 @@ touch "$here/longstemx.ans" "$here/LONGSTEM.X" "$here/LONGSTEM.ANS" "$here/LONGS
 write_config "$here/nine.cfg" 'longstemx' ANS 1 '*' 1 N/A 1 N/A 1 N/A 1
 run_taviko "$here" nine.cfg
 check_eq "nine-character stem" "LONGSTEM.ANS LONGSTEM.X LONGSTEM.XAN longstemx.ans nine.cfg" \
-  "$(remaining "$here")"
+  "$(cat "$SNAPSHOT")"
 write_config "$here/dir.cfg" 'C:\SCREENSXY\WELCOME' ANS 1 N/A 1 N/A 1 N/A 1 N/A 1
-run_taviko "$here" dir.cfg
-check_eq "nine-character directory" "welcome.ans" "$(remaining "$WORK/c/screensxy")"
+run_taviko "$here" dir.cfg "$WORK/c/screensxy"
+check_eq "nine-character directory" "welcome.ans" "$(cat "$SNAPSHOT")"
 
 # Without a drive setting C: is the host root, and the working directory is
 # reached through the short forms of every directory above it.
 touch "$here/plain.ans" "$here/plain1.ans"
 write_config "$here/plain.cfg" 'plain' ANS 1 N/A 1 N/A 1 N/A 1 N/A 1
 status=0
-(cd "$here" && env -u TAVIKO_DRIVES COMSPEC=/no/such/interpreter "$TAVIKO" plain.cfg >"$WORK/out.bin" </dev/null) ||
+rm -f "$SNAPSHOT"
+(cd "$here" && WATCHED="$here" env -u TAVIKO_DRIVES COMSPEC="$WORK/snapshot.sh" "$TAVIKO" plain.cfg >"$WORK/out.bin" 2>"$WORK/err.txt" </dev/null) ||
   status=$?
 check_eq "exit status with C: as the host root" 0 "$status"
 check_eq "deleted with C: as the host root" "no yes" \
-  "$([ -e "$here/plain.ans" ] && echo yes || echo no) $([ -e "$here/plain1.ans" ] && echo yes || echo no)"
+  "$(grep -qw 'plain\.ans' "$SNAPSHOT" && echo yes || echo no) $(grep -qw 'plain1\.ans' "$SNAPSHOT" && echo yes || echo no)"
+check_eq "put back with C: as the host root" yes "$([ -e "$here/plain.ans" ] && echo yes || echo no)"
 
 finish

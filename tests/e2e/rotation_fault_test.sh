@@ -28,7 +28,8 @@ check_run() {
   check_file_eq "$what: variant untouched" "$WORK/variant.bin" "$dir/logo1.bin"
   check_eq "$what: no temporary file" "" "$(cd "$dir" && ls -A | grep '^\.' || true)"
   check_eq "$what: large live file not torn" "" \
-    "$([ -e "$dir/logo.bin" ] && ! cmp -s "$dir/logo.bin" "$dir/logo1.bin" && echo torn || true)"
+    "$([ -e "$dir/logo.bin" ] && ! cmp -s "$dir/logo.bin" "$dir/logo1.bin" &&
+      [ "$(cat "$dir/logo.bin")" != old ] && echo torn || true)"
 }
 
 # A file size limit of 20 KiB for the run and its interpreter.
@@ -39,6 +40,7 @@ status=0
 (cd "$dir" && ulimit -f 20 && "$TAVIKO") </dev/null >"$WORK/limit.out" 2>&1 || status=$?
 check_run limit "$dir"
 check_eq "limit: the small copy is made" "small" "$(cat "$dir/logo.txt" 2>/dev/null)"
+check_eq "limit: the old live file is kept" "old" "$(cat "$dir/logo.bin" 2>/dev/null)"
 
 # A full disk.
 dir="$WORK/full"

@@ -93,8 +93,9 @@ for setting in "COMSPEC=$WORK/no-such-interpreter"; do
   # shellcheck disable=SC2086
   rotate "$dir" $setting
   check_eq "$setting: exit status" 0 "$status"
-  check_eq "$setting: nothing copied" "logo1.gif logo1.txt logo2.gif" \
+  check_eq "$setting: nothing copied, the live file kept" "logo.gif logo1.gif logo1.txt logo2.gif" \
     "$(cd "$dir" && ls | grep -v TAVIKO | xargs)"
+  check_eq "$setting: the live file as it was" live "$(cat "$dir/logo.gif")"
   check_eq "$setting: every message" 2 "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o ' copied to ' | wc -l)"
 done
 

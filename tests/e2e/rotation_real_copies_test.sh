@@ -86,7 +86,8 @@ printf 'old' >"$odd/logo.ans"
 status=0
 (cd "$odd" && COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/out.bin" </dev/null) || status=$?
 check_eq "odd extensions: exit status" 0 "$status"
-check_eq "odd extensions: live files" "logo=n1 logo.gif=g1 logo.txt=t1" \
+# LOGO.ANS has no variant: the deletion kept it and the run puts it back.
+check_eq "odd extensions: live files" "logo=n1 logo.ans=old logo.gif=g1 logo.txt=t1" \
   "$(cd "$odd" && for f in logo logo.*; do printf '%s=%s ' "$f" "$(cat "$f")"; done | xargs)"
 check_eq "odd extensions: messages" "(LOGO1.* copied to LOGO.*) (LOGO1. copied to LOGO.)" \
   "$(tr -d '\r\n' <"$WORK/out.bin" | grep -o '(LOGO[^)]*)' | xargs)"

@@ -83,10 +83,11 @@ cp "$WORK/out.bin" "$WORK/all-there.bin"
 rm "$missing/welcome$number.ans"
 frozen_run
 check_eq "missing variant: exit status" 0 "$status"
-check_eq "missing variant: the live file is gone" no \
+check_eq "missing variant: the live file is kept" yes \
   "$([ -e "$missing/welcome.ans" ] && echo yes || echo no)"
-check_eq "missing variant: its line on standard error" \
-  "taviko: WELCOME.ANS not replaced: the interpreter ended with status 1 (COPY WELCOME$number.ANS WELCOME.ANS)" \
+check_eq "missing variant: its lines on standard error" \
+  "taviko: WELCOME.ANS not replaced: the interpreter ended with status 1 (COPY WELCOME$number.ANS WELCOME.ANS)
+taviko: WELCOME.ANS kept: its replacement failed (COPY WELCOME$number.ANS WELCOME.ANS)" \
   "$(cat "$WORK/err.txt")"
 check_eq "missing variant: the stream has the interpreter's complaint and the message" \
   "File not found - WELCOME$number.ANS        0 file(s) copied(WELCOME$number.ANS copied to WELCOME.ANS)" \

@@ -1,0 +1,18 @@
+#include "platform/kept_names.h"
+
+namespace taviko {
+
+std::string KeptHostName(std::string_view host_name) {
+  return std::string(kKeptPrefix) + std::string(host_name);
+}
+
+bool IsKeptHostName(std::string_view host_name) {
+  return host_name.size() > kKeptPrefix.size() && host_name.starts_with(kKeptPrefix);
+}
+
+std::string OriginalHostName(std::string_view kept_name) {
+  if (!IsKeptHostName(kept_name)) return "";
+  return std::string(kept_name.substr(kKeptPrefix.size()));
+}
+
+}  // namespace taviko

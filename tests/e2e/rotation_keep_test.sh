@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# A live file is kept aside, not destroyed, while its replacement is made:
+# whatever keeps the replacement from appearing, the run puts the old file
+# back byte for byte and says so in one line on standard error. Runs killed
+# at random moments lose no file, and the next run leaves no kept file.
+source "$(dirname "$0")/lib.sh"
+
+: "${TAVIKO_CHECK:?the path of the taviko-check executable}"
+export COMSPEC="$TAVIKO_COMMAND"
+
+# setup DIR BASE COUNT: a directory with the old live file WELCOME.ANS and
+# the variants WELCOME1.ANS and WELCOME2.ANS (a large one when LARGE is set).
+setup() {
+  local dir=$1
+  mkdir -p "$dir"
+  write_config "$dir/TAVIKO.CFG" "$2" ANS "$3" N/A 0 N/A 0 N/A 0 N/A 0
+  printf 'old live\r\n' >"$dir/welcome.ans"
+  cp "$dir/welcome.ans" "$WORK/old.ans"
+  if [ -n "${LARGE:-}" ]; then head -c 300000 /dev/urandom >"$dir/welcome1.ans"; else
+    printf 'one\r\n' >"$dir/welcome1.ans"; fi
+  printf 'two\r\n' >"$dir/welcome2.ans"
+}
+
+# check_kept WHAT DIR LINES: the old live file is back, LINES lines say it
+# was kept, no kept file is left and the exit status is 0.
+check_kept() {
+  local what=$1 dir=$2 lines=$3
+  check_eq "$what: exit status" 0 "$status"
+  check_file_eq "$what: the old live file is back" "$WORK/old.ans" "$dir/welcome.ans"
+  check_eq "$what: lines on standard error" "$lines" \
+    "$(grep -c '^taviko: .*WELCOME.*ANS kept: its replacement failed (' "$WORK/$what.err" || true)"
+  check_eq "$what: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
+}
+
+# run_in WHAT DIR [SHELL PREFIX]: one run in DIR, its stream and standard
+# error kept apart.
+run_in() {
+  local what=$1 dir=$2 prefix=${3:-}
+  status=0
+  (cd "$dir" && eval "$prefix" && "$TAVIKO") </dev/null >"$WORK/$what.out" \
+    2>"$WORK/$what.err" || status=$?
+}
+
+# The table of failure kinds: what     base      count  interpreter               prefix
+cat >"$WORK/killed.sh" <<'EOS'
+#!/bin/sh
+kill -9 $$
+EOS
+chmod +x "$WORK/killed.sh"
+while IFS='|' read -r what base count interpreter prefix; do
+  dir="$WORK/$what"
+  setup "$dir" "$base" "$count"
+  [ "$what" = missing-variant ] && rm "$dir/welcome1.ans"
+  COMSPEC=$interpreter run_in "$what" "$dir" "$prefix"
+  check_kept "$what" "$dir" 1
+done <<EOF2
+missing-variant|WELCOME|1|$TAVIKO_COMMAND|true
+interpreter-missing|WELCOME|2|$WORK/no-such-interpreter|true
+interpreter-killed|WELCOME|2|$WORK/killed.sh|true
+EOF2
+
+# Too few file descriptors for the copy: the interpreter runs with a limit
+# of four (standard input, output, error and the source).
+printf '%s\n' '#!/bin/sh' 'ulimit -n 4' "exec '$TAVIKO_COMMAND' \"\$@\"" >"$WORK/few.sh"
+chmod +x "$WORK/few.sh"
+dir="$WORK/descriptors"
+setup "$dir" WELCOME 1
+COMSPEC="$WORK/few.sh" run_in descriptors "$dir"
+check_kept descriptors "$dir" 1
+
+# A count above the variants present: a pick past them keeps the old file,
+# one of them replaces it.
+for try in 1 2 3 4 5 6; do
+  dir="$WORK/count$try"
+  setup "$dir" WELCOME 6
+  run_in "count$try" "$dir"
+  chosen=$(tr -d '\r' <"$WORK/count$try.out" | grep -o 'WELCOME[0-9]*\.ANS copied' | head -n 1)
+  case "$chosen" in
+    WELCOME1.ANS*) check_eq "count$try: replaced" "one" "$(tr -d '\r' <"$dir/welcome.ans")" ;;
+    WELCOME2.ANS*) check_eq "count$try: replaced" "two" "$(tr -d '\r' <"$dir/welcome.ans")" ;;
+    *) check_kept "count$try" "$dir" 1 ;;
+  esac
+done
+
+# A full disk where root may mount a small tmpfs, else a file size limit:
+# the large variant cannot be written.
+dir="$WORK/full"
+mkdir -p "$dir"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=512k tmpfs "$dir" 2>/dev/null; then
+  trap 'umount "$WORK/full" 2>/dev/null || true; cleanup' EXIT
+  LARGE=1 setup "$dir" WELCOME 1
+  head -c $((512 * 1024)) /dev/zero >"$dir/filler" 2>/dev/null || true
+  run_in full "$dir"
+  check_kept full "$dir" 1
+  umount "$dir"
+  trap cleanup EXIT
+else
+  LARGE=1 setup "$dir" WELCOME 1
+  run_in full "$dir" "ulimit -f 100"
+  check_kept full "$dir" 1
+fi
+
+# A wildcard base path takes the variants too: COPY then finds no source,
+# and each of the three files comes back under its own name.
+dir="$WORK/wildcard"
+setup "$dir" 'WELCOME*' 1
+cp "$dir/welcome1.ans" "$WORK/one.ans"
+run_in wildcard "$dir"
+check_kept wildcard "$dir" 3
+check_file_eq "wildcard: variant 1 is back" "$WORK/one.ans" "$dir/welcome1.ans"
+check_eq "wildcard: variant 2 is back" "two" "$(tr -d '\r' <"$dir/welcome2.ans")"
+
+# A run that replaces its live file says nothing and keeps nothing.
+dir="$WORK/fine"
+setup "$dir" WELCOME 2
+run_in fine "$dir"
+check_eq "fine: standard error" "" "$(cat "$WORK/fine.err")"
+check_eq "fine: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
+
+# Kept files that a killed run left: taviko-check names them, and the next
+# run puts back the one whose name is empty and removes the one whose name
+# holds a file, without a line.
+dir="$WORK/left"
+setup "$dir" WELCOME 2
+write_config "$dir/TAVIKO.CFG" WELCOME ANS 2 TXT 1 N/A 0 N/A 0 N/A 0
+mv "$dir/welcome.ans" "$dir/.taviko-kept-welcome.ans"
+printf 'stale txt' >"$dir/.taviko-kept-welcome.txt"
+printf 'txt one' >"$dir/welcome1.txt"
+printf 'live txt' >"$dir/welcome.txt"
+checked=$(cd "$dir" && "$TAVIKO_CHECK" </dev/null 2>&1 || true)
+check_eq "left: taviko-check names the kept files" 2 \
+  "$(grep -c 'kept file .taviko-kept-welcome.*left by a run that was killed' <<<"$checked")"
+check_eq "left: taviko-check changes nothing" "$WORK/old.ans" \
+  "$(cmp -s "$WORK/old.ans" "$dir/.taviko-kept-welcome.ans" && echo "$WORK/old.ans")"
+COMSPEC="$WORK/no-such-interpreter" run_in left "$dir"
+check_file_eq "left: the kept live file is back" "$WORK/old.ans" "$dir/welcome.ans"
+check_eq "left: the one whose name holds a file is gone" "live txt" "$(cat "$dir/welcome.txt")"
+check_eq "left: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
+
+# Runs killed at random moments (two slots, real copies): after each, every
+# live file is there or kept, never more than one kept file per name; the
+# run after the last leaves every live file in place and nothing kept.
+dir="$WORK/kills"
+setup "$dir" WELCOME 2
+write_config "$dir/TAVIKO.CFG" WELCOME ANS 2 TXT 2 N/A 0 N/A 0 N/A 0
+printf 'old txt\r\n' >"$dir/welcome.txt"
+printf 'txt one\r\n' >"$dir/welcome1.txt"
+printf 'txt two\r\n' >"$dir/welcome2.txt"
+lost=0 piled=0
+for ((i = 0; i < 200; i++)); do
+  (cd "$dir" && exec "$TAVIKO") </dev/null >/dev/null 2>&1 &
+  pid=$!
+  # A moment anywhere in the run, on any machine: a few spins of the shell.
+  for ((spin = RANDOM % 3000; spin > 0; spin--)); do :; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for name in welcome.ans welcome.txt; do
+    [ -e "$dir/$name" ] || [ -e "$dir/.taviko-kept-$name" ] || lost=$((lost + 1))
+  done
+  kept=$(cd "$dir" && ls -A | grep -c '^\.taviko-kept' || true)
+  [ "$kept" -le 2 ] || piled=$((piled + 1))
+done
+check_eq "kills: runs that lost a live file" 0 "$lost"
+check_eq "kills: runs after which kept files piled up" 0 "$piled"
+run_in after-kills "$dir"
+check_eq "kills: the next run's exit status" 0 "$status"
+check_eq "kills: the next run's standard error" "" "$(cat "$WORK/after-kills.err")"
+for name in welcome.ans welcome.txt; do
+  check_eq "kills: $name is there" yes "$([ -f "$dir/$name" ] && echo yes || echo no)"
+done
+check_eq "kills: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko' || true)"
+
+finish
