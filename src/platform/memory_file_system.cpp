@@ -190,7 +190,7 @@ void MemoryFileSystem::AddLeftOverKept(const std::string& full_path, std::string
   std::string key = Canonical(full_path);
   std::string host_name = SplitLast(full_path).second;
   kept_.push_back({{key, ".taviko-kept-" + host_name},
-                   File{std::move(content), false, false, false, host_name},
+                   File{std::move(content), false, false, false, host_name, std::nullopt},
                    false});
 }
 
