@@ -45,8 +45,8 @@ class SpawnFiles {
  public:
   SpawnFiles() {
     ok_ = posix_spawn_file_actions_init(&actions_) == 0;
-    if (ok_) error_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null",
-                                                       O_RDONLY, 0);
+    if (ok_)
+      error_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   ~SpawnFiles() {
     if (ok_) posix_spawn_file_actions_destroy(&actions_);

@@ -95,10 +95,10 @@ TEST_F(HostLauncherTest, TheChildIgnoresBreaksAndReadsTheNullDevice) {
   ASSERT_EQ(pipe(pipe_ends), 0);
   int saved_input = dup(STDIN_FILENO);
   dup2(pipe_ends[0], STDIN_FILENO);
-  std::string script = Script("mask.sh", "grep '^SigIgn:' /proc/$$/status | cut -f2 > " +
-                                             Out("mask") + "\nreadlink /proc/$$/fd/0 > " +
-                                             Out("input") + "\nread line; echo \"$?\" >> " +
-                                             Out("input") + "\n");
+  std::string script =
+      Script("mask.sh", "grep '^SigIgn:' /proc/$$/status | cut -f2 > " + Out("mask") +
+                            "\nreadlink /proc/$$/fd/0 > " + Out("input") +
+                            "\nread line; echo \"$?\" >> " + Out("input") + "\n");
   LaunchOutcome result = launcher_->Run(script, "/C X", {"PATH=/usr/bin:/bin"});
   dup2(saved_input, STDIN_FILENO);
   close(saved_input);
