@@ -143,7 +143,7 @@ class DosView::Cache {
                       [](const auto& known) { return known.second && known.second->IsOpen(); }));
   }
 
-  static constexpr std::size_t kOpenDirectories = 4;
+  static constexpr std::size_t kOpenDirectories = 2;
   std::unordered_map<std::string, std::unique_ptr<HostDirectory>> directories_;
 };
 

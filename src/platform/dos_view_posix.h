@@ -105,8 +105,9 @@ class DosView {
   // `host_path` (a path this view gave out, or the HostPath of a target).
   void NoteCreated(const std::string& host_path) const;
   void NoteRemoved(const std::string& host_path) const;
-  // Closes the directories the view holds open (at most a few at any
-  // time); they are opened again when needed. Never fails.
+  // Closes the directories the view holds open (at most two at any time,
+  // and one more for a moment while a directory is read); they are opened
+  // again when needed. Never fails.
   void ReleaseHandles() const;
   // How many times a host directory's names have been read (for tests).
   int DirectoryReads() const;

@@ -42,6 +42,12 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
 // a torn target; the next replacement in that directory removes it.)
 void PrepareSafeReplacement();
 
+// Whether the process has the file descriptors a copy needs at most (the
+// DOS view's and the replacement's own, four in all) free now; a program
+// that makes copies tells "too many open files" by it before it starts.
+// Never fails.
+bool HasDescriptorsForCopies();
+
 // The temporary files are named ".taviko-copy-" and six letters or digits,
 // chosen at random.
 inline constexpr std::string_view kReplacementTemporaryPrefix = ".taviko-copy-";

@@ -422,6 +422,17 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
   return WriteOutcome::kDone;
 }
 
+bool HasDescriptorsForCopies() {
+  constexpr int kNeeded = 4;
+  FileDescriptor spare[kNeeded];
+  for (FileDescriptor& one : spare) {
+    one.Reset(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (one.get() < 0 && errno == EBADF) one.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (one.get() < 0) return errno != EMFILE && errno != ENFILE;
+  }
+  return true;
+}
+
 void PrepareSafeReplacement() {
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
