@@ -168,10 +168,11 @@ class Copier {
     FileEntry existing = files_.Look(JoinPath(target.directory, target_name));
     // DOS creates no file over a hidden one, so a dot file is never
     // written over through its alias.
-    // A symbolic link is replaced as a link, whatever it leads to.
+    // A symbolic link is replaced as a link, whatever it leads to; of the
+    // other names that are no file (a FIFO, a device) the replacement itself
+    // knows which it may replace.
     bool refused = existing.link ? existing.hidden
                                  : existing.kind == FileEntry::Kind::kDirectory ||
-                                       existing.kind == FileEntry::Kind::kOther ||
                                        existing.read_only || existing.hidden;
     if (refused) {
       Line(AccessDeniedMessage(target_name));
@@ -183,7 +184,8 @@ class Copier {
       return false;
     }
     std::string host_name =
-        existing.kind == FileEntry::Kind::kFile || existing.link
+        existing.kind == FileEntry::Kind::kFile || existing.kind == FileEntry::Kind::kOther ||
+                existing.link
             ? existing.host_name
             : NewHostName(target_name, written, files_.Look(sources[0]).host_name);
     switch (files_.WriteCopy(target.directory, host_name, sources)) {

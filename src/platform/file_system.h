@@ -78,8 +78,9 @@ class FileSystem {
   // files `sources` (full paths) one after another. The target is replaced
   // only when the whole new content is written and flushed; whatever fails,
   // it is left as it was. A target that exists, or that appears while the
-  // copy is written, is replaced, unless it is read-only or no file; a
-  // symbolic link is replaced as a link. A new file takes the permission
+  // copy is written, is replaced, unless it is read-only, a directory or a
+  // device; a symbolic link or a FIFO is replaced as what it is, never
+  // written into. A new file takes the permission
   // bits the sources have in common, less the umask. The sources are only
   // read and must be regular files (a pipe or device is kSourceUnreadable,
   // never read). Never raises.

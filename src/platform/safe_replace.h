@@ -15,10 +15,10 @@ namespace taviko {
 // full disk, a file size limit or a read error never leaves it torn or
 // short; on a failure the temporary file is removed. A target that exists
 // when the rename comes, also one that appeared meanwhile, is replaced; one
-// that is read-only or no regular file is refused (kAccessDenied). The name
-// is taken in the directory itself and never resolved through a link: a
-// symbolic link of that name is replaced by the new file, and what it leads
-// to is left alone. An existing regular target keeps its read, write and
+// that is read-only, a directory or a device is refused (kAccessDenied). The
+// name is taken in the directory itself and never resolved through a link:
+// a symbolic link, FIFO or socket of that name is replaced by the new file,
+// and what a link leads to is left alone. An existing regular target keeps its read, write and
 // execute bits (never set-user-ID or set-group-ID) and, where allowed, its
 // owner. A new target gets the permission bits that all the sources have,
 // less the umask (as cp gives them). The sources are opened read-only, one

@@ -326,12 +326,14 @@ WriteOutcome CopyInto(int from, int to) {
 }
 
 // Whether the name `name` in the directory may be written over: nothing
-// has it, or a symbolic link (which the rename replaces as a link, never
-// writing through it), or a regular file with a write permission bit.
+// has it, or a symbolic link, a FIFO or a socket (which the rename replaces
+// as what they are, never writing into them or through them), or a regular
+// file with a write permission bit. Directories and devices are not.
 bool Replaceable(int directory, const std::string& name) {
   struct stat status {};
   if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  return S_ISLNK(status.st_mode) || (S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0);
+  return S_ISLNK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
+         (S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0);
 }
 
 // The permissions of the finished file: those of the old target (a regular

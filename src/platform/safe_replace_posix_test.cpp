@@ -220,11 +220,14 @@ TEST_F(ReplaceFileTest, TargetsThatMayNotBeWrittenOverAreRefusedAndLeftAsTheyWer
   Put("locked.gif", "locked");
   chmod(Path("locked.gif").c_str(), 0444);
   fs::create_directory(Path("folder"));
-  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  for (const char* target : {"locked.gif", "folder", "pipe"})
+  for (const char* target : {"locked.gif", "folder"})
     EXPECT_EQ(Replace(target, {"new"}), WriteOutcome::kAccessDenied) << target;
   EXPECT_EQ(Get("locked.gif"), "locked");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "locked.gif", "new", "pipe"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "locked.gif", "new"}));
+  // A FIFO of the target's name is replaced, never opened or written into.
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Replace("pipe", {"new"}), WriteOutcome::kDone);
+  EXPECT_EQ(Get("pipe"), "new");
 }
 
 TEST_F(ReplaceFileTest, RemovesTheTemporaryFilesLeftBehindButNotOneBeingWritten) {
