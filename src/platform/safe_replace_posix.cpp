@@ -357,7 +357,7 @@ void TakePermissions(int fd, const struct stat* old, mode_t source_modes) {
 
 int Temporary::Commit(const std::string& target) {
   if (name_.empty()) {
-    if (int error = LinkUnnamed()) return error;
+    if (int failure = LinkUnnamed()) return failure;
   }
   HoldSignals hold;
   if (renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0) return errno;

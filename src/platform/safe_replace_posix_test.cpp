@@ -148,7 +148,7 @@ TEST_F(ReplaceFileTest, ANewTargetTakesTheBitsItsSourcesShareLessTheUmask) {
     std::vector<mode_t> sources;
     mode_t umask;
     mode_t expected;
-  } cases[] = {
+  } const cases[] = {
       {{0600}, 022, 0600}, {{0644}, 022, 0644},     {{0666}, 027, 0640},
       {{0755}, 022, 0755}, {{0664, 0640}, 0, 0640}, {{06755}, 0, 0755},
   };
