@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/error_output.h"
 #include "platform/file_system.h"
+#include "platform/immediate_exit.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
@@ -40,10 +39,9 @@ constexpr char kOutOfMemoryLine[] = "\r\nOut of memory in memory management\r\n"
     }
   }
   if (!out_of_memory) std::abort();
+  std::fputs(kOutOfMemoryLine, stdout);
   std::fflush(stdout);
-  ssize_t written = write(STDOUT_FILENO, kOutOfMemoryLine, sizeof kOutOfMemoryLine - 1);
-  static_cast<void>(written);
-  _exit(taviko::kFatalExitStatus);
+  taviko::ExitImmediately(taviko::kFatalExitStatus);
 }
 
 }  // namespace
