@@ -58,12 +58,14 @@ class Copier {
     std::string pattern = source_path->path;
     bool listed = source_path->has_wildcard;
     std::string prefix = source.substr(0, LastComponentStart(source));
-    if (!listed && files_.Look(pattern).kind == FileEntry::Kind::kDirectory) {
+    // A link to a directory is no directory to copy from (nor a file).
+    FileEntry named = listed ? FileEntry{} : files_.Look(pattern);
+    if (named.kind == FileEntry::Kind::kDirectory && !named.link) {
       pattern = JoinPath(pattern, "*.*");
       listed = true;
       prefix = JoinPath(source, "");
     }
-    std::vector<std::string> names = files_.FindFiles(pattern);
+    std::vector<std::string> names = FilesToCopy(pattern);
     if (names.empty()) {
       Line(FileNotFoundMessage(source));
       return Finish(false);
@@ -104,6 +106,18 @@ class Copier {
     return ok;
   }
 
+  // The files a source pattern selects that can be copied: a symbolic link
+  // that leads to a directory, a pipe, a device or nowhere is no file.
+  std::vector<std::string> FilesToCopy(const std::string& pattern) {
+    std::vector<std::string> names = files_.FindFiles(pattern);
+    std::string directory = DirectoryOf(pattern);
+    std::erase_if(names, [&](const std::string& name) {
+      FileEntry entry = files_.Look(JoinPath(directory, name));
+      return entry.link && entry.kind != FileEntry::Kind::kFile;
+    });
+    return names;
+  }
+
   std::optional<NormalisedName> Name(const std::string& written, bool is_source) {
     try {
       return NormaliseFileName(written, files_);
@@ -131,7 +145,10 @@ class Copier {
     } else if (path->has_wildcard) {
       target.kind = Target::Kind::kTemplate;
       target.directory = DirectoryOf(path->path);
-    } else if (files_.Look(path->path).kind == FileEntry::Kind::kDirectory) {
+    } else if (FileEntry named = files_.Look(path->path);
+               named.kind == FileEntry::Kind::kDirectory && !named.link) {
+      // A link to a directory is a name to replace, never a way into the
+      // directory it leads to ("NAME\" still is).
       target.kind = Target::Kind::kDirectory;
       target.directory = path->path;
     } else {
@@ -151,18 +168,24 @@ class Copier {
     FileEntry existing = files_.Look(JoinPath(target.directory, target_name));
     // DOS creates no file over a hidden one, so a dot file is never
     // written over through its alias.
-    if (existing.kind == FileEntry::Kind::kDirectory || existing.kind == FileEntry::Kind::kOther ||
-        existing.read_only || existing.hidden) {
+    // A symbolic link is replaced as a link, whatever it leads to; of the
+    // other names that are no file (a FIFO, a device) the replacement itself
+    // knows which it may replace.
+    bool refused = existing.link ? existing.hidden
+                                 : existing.kind == FileEntry::Kind::kDirectory ||
+                                       existing.read_only || existing.hidden;
+    if (refused) {
       Line(AccessDeniedMessage(target_name));
       return false;
     }
-    if (existing.kind == FileEntry::Kind::kFile && sources.size() == 1 &&
+    if (existing.kind == FileEntry::Kind::kFile && !existing.link && sources.size() == 1 &&
         files_.Look(sources[0]).identity == existing.identity) {
       Line(CopiedOntoItselfMessage());
       return false;
     }
     std::string host_name =
-        existing.kind == FileEntry::Kind::kFile
+        existing.kind == FileEntry::Kind::kFile || existing.kind == FileEntry::Kind::kOther ||
+                existing.link
             ? existing.host_name
             : NewHostName(target_name, written, files_.Look(sources[0]).host_name);
     switch (files_.WriteCopy(target.directory, host_name, sources)) {
@@ -177,6 +200,12 @@ class Copier {
         return false;
       case WriteOutcome::kAccessDenied:
         Line(AccessDeniedMessage(target_name));
+        return false;
+      case WriteOutcome::kTooManyFiles:
+        Line(TooManyOpenFilesMessage());
+        return false;
+      case WriteOutcome::kNoTemporaryName:
+        Line(NoTemporaryFileMessage(target_name));
         return false;
       case WriteOutcome::kFailed:
         break;

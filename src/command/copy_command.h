@@ -17,6 +17,9 @@ namespace taviko {
 //    files that `files` shows, the same view the rotator deletes through;
 //  - an existing target is replaced under its host name, a new one gets
 //    the host name of NewHostName; a read-only or hidden target is refused;
+//  - a symbolic link as target is replaced as a link (a link to a
+//    directory too: only "NAME\" copies into the directory it leads to);
+//    a link to anything but a file is no source ("File not found");
 //  - COPY never prompts: /Y and /-Y are accepted and change nothing.
 // It stops at the first failure. Appends its messages, each ended by CR
 // LF, to `output`, the count line last, and returns whether every file was

@@ -75,6 +75,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: taviko-command [/C command-line]\n");
       return 2;
     }
+    if (!HasDescriptorsForCopies()) {
+      // What DOS says when a program has no handle left.
+      std::fputs("Too many open files\r\n", stdout);
+      std::fflush(stdout);
+      return 1;
+    }
     std::unique_ptr<FileSystem> files = OpenHostFileSystem();
     if (!invocation.single_command) return RunSession(*files);
     std::string output;

@@ -36,5 +36,9 @@ std::string AccessDeniedMessage(std::string_view name) { return WithName("Access
 std::string InsufficientDiskSpaceMessage() { return "Insufficient disk space"; }
 std::string ReadErrorMessage(std::string_view name) { return WithName("Read error", name); }
 std::string WriteErrorMessage(std::string_view name) { return WithName("Write error", name); }
+std::string TooManyOpenFilesMessage() { return "Too many open files"; }
+std::string NoTemporaryFileMessage(std::string_view name) {
+  return WithName("No temporary file can be made beside", name);
+}
 
 }  // namespace taviko

@@ -20,6 +20,8 @@ std::string AccessDeniedMessage(std::string_view name);
 std::string InsufficientDiskSpaceMessage();
 std::string ReadErrorMessage(std::string_view name);
 std::string WriteErrorMessage(std::string_view name);
+std::string TooManyOpenFilesMessage();
+std::string NoTemporaryFileMessage(std::string_view name);
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 

@@ -4,8 +4,7 @@ namespace taviko {
 
 // While one exists, Ctrl+C and Ctrl+Break (SIGINT, SIGQUIT) and the suspend
 // key (SIGTSTP) do nothing; the previous handling is put back when it is
-// destroyed. Child processes get the default break handling from the
-// launcher; the suspend key stays off for them too.
+// destroyed. Child processes started by the launcher ignore them too.
 class BreakGuard {
  public:
   BreakGuard();

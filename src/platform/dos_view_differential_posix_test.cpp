@@ -22,7 +22,8 @@ namespace {
 
 std::string Describe(const DosEntry& e) {
   return e.dos_name + "|" + e.host_name + "|" + e.host_path + "|" + (e.is_directory ? "d" : "-") +
-         (e.hidden ? "h" : "-") + (e.system ? "s" : "-") + (e.read_only ? "r" : "-");
+         (e.hidden ? "h" : "-") + (e.system ? "s" : "-") + (e.read_only ? "r" : "-") +
+         (e.link ? "l" : "-");
 }
 std::string Describe(const std::optional<DosEntry>& e) { return e ? Describe(*e) : "none"; }
 std::string Describe(const std::optional<std::vector<DosEntry>>& entries) {
@@ -252,7 +253,7 @@ class DifferentialCheck {
     std::vector<std::string> expected;
     std::optional<std::vector<DosEntry>> matches = reference.Matching(*directory + "\\", pattern);
     for (const DosEntry& e : *matches)
-      if (!e.hidden && !e.system && !e.is_directory) expected.push_back(e.dos_name);
+      if (!e.hidden && (e.link || (!e.system && !e.is_directory))) expected.push_back(e.dos_name);
     EXPECT_EQ(names, expected) << *directory << "\\" << pattern;
     for (const std::string& name : names) {
       try {

@@ -36,9 +36,13 @@ void FillAttributes(DosEntry& entry, unsigned char type) {
     return;
   }
   struct stat status {};
-  if (stat(entry.host_path.c_str(), &status) != 0 && lstat(entry.host_path.c_str(), &status) != 0) {
+  if (lstat(entry.host_path.c_str(), &status) != 0) {
     status.st_mode = 0;
     entry.gone = true;
+  } else if (S_ISLNK(status.st_mode)) {
+    entry.link = true;
+    struct stat followed {};
+    if (stat(entry.host_path.c_str(), &followed) == 0) status = followed;
   }
   entry.is_directory = S_ISDIR(status.st_mode);
   entry.system = !S_ISREG(status.st_mode) && !entry.is_directory;
@@ -105,14 +109,15 @@ class DosView::Cache {
  public:
   HostDirectory& Directory(const std::string& host_path) {
     std::unique_ptr<HostDirectory>& directory = directories_[host_path];
-    if (!directory) {
-      // Only so many directories stay open at a time.
-      if (++opened_ % kOpenDirectories == 0)
-        for (auto& [path, other] : directories_)
-          if (other) other->Release();
-      directory = std::make_unique<HostDirectory>(host_path);
-    }
+    if (!directory) directory = std::make_unique<HostDirectory>(host_path);
+    // Only a few directories stay open at a time, whatever the depth of the
+    // paths: a walk down a path needs each one only on its way.
+    if (!directory->IsOpen() && OpenCount() >= kOpenDirectories) ReleaseAll();
     return *directory;
+  }
+  void ReleaseAll() {
+    for (auto& [path, directory] : directories_)
+      if (directory) directory->Release();
   }
   // The directories known at a host path or, through other paths, as the
   // same directory.
@@ -144,9 +149,14 @@ class DosView::Cache {
   }
 
  private:
-  static constexpr std::size_t kOpenDirectories = 64;
+  std::size_t OpenCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(directories_.begin(), directories_.end(),
+                      [](const auto& known) { return known.second && known.second->IsOpen(); }));
+  }
+
+  static constexpr std::size_t kOpenDirectories = 2;
   std::unordered_map<std::string, std::unique_ptr<HostDirectory>> directories_;
-  std::size_t opened_ = 0;
   int forgotten_reads_ = 0;
 };
 
@@ -338,5 +348,7 @@ void DosView::NoteRemoved(const std::string& host_path) const {
 void DosView::Forget(const std::string& host_directory) const { cache_->Forget(host_directory); }
 
 int DosView::DirectoryReads() const { return cache_->Reads(); }
+
+void DosView::ReleaseHandles() const { cache_->ReleaseAll(); }
 
 }  // namespace taviko

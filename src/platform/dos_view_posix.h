@@ -22,6 +22,9 @@ struct DosEntry {
   bool system = false;     // neither a regular file nor a directory
   bool read_only = false;  // a regular file with no write permission bit
   bool gone = false;       // it went away between the listing and the look at it
+  // A symbolic link; the attributes above are those of what it leads to
+  // (system when it leads nowhere).
+  bool link = false;
   // Which file it is (a symbolic link that leads nowhere: the link), where
   // the host was asked; both 0 for a drive's root.
   dev_t device = 0;
@@ -106,6 +109,10 @@ class DosView {
   // directory reached by other paths), so that the next question about it
   // sees what other programs have changed meanwhile.
   void Forget(const std::string& host_directory) const;
+  // Closes the directories the view holds open (at most two at any time,
+  // and one more for a moment while a directory is read); they are opened
+  // again when needed. Never fails.
+  void ReleaseHandles() const;
   // How many times a host directory's names have been read (for tests).
   int DirectoryReads() const;
 

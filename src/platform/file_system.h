@@ -34,6 +34,9 @@ struct FileEntry {
   std::string identity;   // equal for two paths that reach the same file
   bool read_only = false;
   bool hidden = false;  // never written over: a dot file on POSIX, hidden or system on Windows
+  // A symbolic link: `kind` is what it leads to (kOther when nothing), but
+  // as a name it is replaced or removed itself, never written through.
+  bool link = false;
 };
 
 // How writing a copy ended.
@@ -42,6 +45,8 @@ enum class WriteOutcome {
   kSourceUnreadable,  // a source could not be opened or read
   kNoSpace,           // the disk is full or the file size limit was reached
   kAccessDenied,      // the directory or the target may not be written
+  kTooManyFiles,      // the process or the system has no file descriptor left
+  kNoTemporaryName,   // every name tried for the temporary file was taken
   kFailed,            // any other failure; the target is as it was
 };
 
@@ -120,8 +125,12 @@ class FileSystem {
   // files `sources` (full paths) one after another. The target is replaced
   // only when the whole new content is written and flushed; whatever fails,
   // it is left as it was. A target that exists, or that appears while the
-  // copy is written, is replaced, unless it is read-only or no file; the
-  // sources are only read. Never raises.
+  // copy is written, is replaced, unless it is read-only, a directory or a
+  // device; a symbolic link or a FIFO is replaced as what it is, never
+  // written into. A new file takes the permission
+  // bits the sources have in common, less the umask. The sources are only
+  // read and must be regular files (a pipe or device is kSourceUnreadable,
+  // never read). Never raises.
   virtual WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
                                  const std::vector<std::string>& sources) = 0;
 };

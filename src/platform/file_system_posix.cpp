@@ -116,7 +116,9 @@ class HostFileSystem final : public FileSystem {
     std::optional<std::vector<DosEntry>> entries = view_.Matching(directory, pattern);
     if (!entries) return names;
     for (DosEntry& entry : *entries) {
-      if (entry.hidden || entry.system || entry.is_directory) continue;
+      // A symbolic link is an ordinary file as a name, whatever it leads
+      // to: it is deleted as a link, never followed.
+      if (entry.hidden || (!entry.link && (entry.system || entry.is_directory))) continue;
       names.push_back(entry.dos_name);
       found_.emplace(entry.dos_name, std::move(entry.host_path));
     }
@@ -131,10 +133,12 @@ class HostFileSystem final : public FileSystem {
       host_path = entry->host_path;
     }
     struct stat status {};
-    if (stat(host_path.c_str(), &status) != 0) Raise(ErrorKind::kFileNotFound, "delete");
+    if (lstat(host_path.c_str(), &status) != 0) Raise(ErrorKind::kFileNotFound, "delete");
     // Directories, devices, sockets and pipes are never deleted as files;
     // a file without any write permission bit is read-only, also for root.
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0)
+    // A symbolic link is removed itself, whatever it leads to.
+    bool file = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
+    if (!file && !S_ISLNK(status.st_mode))
       Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
     if (unlink(host_path.c_str()) != 0) {
       Raise(IsAccessDenial(errno) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
@@ -154,13 +158,15 @@ class HostFileSystem final : public FileSystem {
     }
     found_.erase(FoldName(SplitDosPath(full_path).second));
     struct stat status {};
-    if (stat(host_path.c_str(), &status) != 0) {
+    if (lstat(host_path.c_str(), &status) != 0) {
       if (errno != ENOENT) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
       view_.NoteRemoved(host_path);
       return std::nullopt;
     }
-    // The same refusals as Delete's.
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0)
+    // The same refusals as Delete's: a symbolic link is kept itself,
+    // whatever it leads to.
+    bool file = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
+    if (!file && !S_ISLNK(status.st_mode))
       Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
     std::string kept_path;
     switch (kept_.Keep(host_path, kept_path)) {
@@ -247,6 +253,7 @@ class HostFileSystem final : public FileSystem {
     look.identity = std::to_string(entry->device) + ":" + std::to_string(entry->inode);
     look.read_only = entry->read_only;
     look.hidden = entry->hidden;
+    look.link = entry->link;
     return look;
   }
 
@@ -260,6 +267,8 @@ class HostFileSystem final : public FileSystem {
       if (!host_source) return WriteOutcome::kSourceUnreadable;
       host_sources.push_back(*host_source);
     }
+    // The copy's own descriptors come on top of none of the view's.
+    view_.ReleaseHandles();
     WriteOutcome outcome = ReplaceSafely(*directory, host_name, host_sources);
     if (outcome == WriteOutcome::kDone) view_.NoteCreated(*directory + "/" + host_name);
     return outcome;

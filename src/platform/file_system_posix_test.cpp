@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +59,44 @@ TEST(HostFileSystemTest, DeletesWritableFilesAndRefusesTheRest) {
   EXPECT_TRUE(tree.Exists("s/pipe"));
   EXPECT_EQ(KindOf([&] { files->Delete("C:\\S\\LIVE.ANS"); }), ErrorKind::kFileNotFound);
   EXPECT_EQ(KindOf([&] { files->Delete("C:\\NONE\\LIVE.ANS"); }), ErrorKind::kFileNotFound);
+}
+
+// A symbolic link is an ordinary file as a name, whatever it leads to: it
+// matches, is deleted as a link and shows as a link, and what it leads to
+// stays as it was. Directories between are still followed.
+TEST(HostFileSystemTest, ALinkIsDeletedAsALinkNeverFollowed) {
+  TempTree tree;
+  tree.File("outside/secret.txt", "root's");
+  tree.Directory("s");
+  ASSERT_EQ(mkfifo(tree.Path("outside/pipe").c_str(), 0644), 0);
+  const std::pair<const char*, std::string> links[] = {
+      {"s/welcome.dir", tree.Path("outside")},
+      {"s/welcome.fil", tree.Path("outside/secret.txt")},
+      {"s/welcome.dev", "/dev/null"},
+      {"s/welcome.fif", tree.Path("outside/pipe")},
+      {"s/welcome.non", tree.Path("outside/none")},
+  };
+  for (const auto& [name, target] : links)
+    ASSERT_EQ(symlink(target.c_str(), tree.Path(name).c_str()), 0) << name;
+  ASSERT_EQ(symlink(tree.Path("outside").c_str(), tree.Path("s/inside").c_str()), 0);
+  std::unique_ptr<FileSystem> files = HostOver(tree);
+  EXPECT_EQ(files->FindFiles("C:\\S\\WELCOME.*"),
+            (std::vector<std::string>{"WELCOME.DEV", "WELCOME.DIR", "WELCOME.FIF", "WELCOME.FIL",
+                                      "WELCOME.NON"}));
+  FileEntry to_directory = files->Look("C:\\S\\WELCOME.DIR");
+  EXPECT_TRUE(to_directory.link);
+  EXPECT_EQ(to_directory.kind, FileEntry::Kind::kDirectory);
+  EXPECT_EQ(files->Look("C:\\S\\INSIDE\\SECRET.TXT").kind, FileEntry::Kind::kFile);
+  for (const auto& [name, target] : links) {
+    std::string dos_name = std::string(name).substr(2);
+    for (char& c : dos_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    files->Delete("C:\\S\\" + dos_name);
+    struct stat status {};
+    EXPECT_NE(lstat(tree.Path(name).c_str(), &status), 0) << name;
+  }
+  EXPECT_TRUE(tree.Exists("outside/secret.txt"));
+  EXPECT_TRUE(tree.Exists("outside/pipe"));
+  EXPECT_TRUE(tree.Exists("outside"));
 }
 
 TEST(HostFileSystemTest, DeletesEveryMatchAmongManyFiles) {

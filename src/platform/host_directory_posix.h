@@ -55,6 +55,8 @@ class HostDirectory {
 
   // Closes the directory's handle; it is opened again when needed.
   void Release();
+  // Whether the directory's handle is open now.
+  bool IsOpen() const { return fd_ >= 0; }
 
   // Whether this is the same host directory as `other` (reached by another
   // path, through a symbolic link or another drive); false when either

@@ -67,7 +67,9 @@ void KeptHostFiles::Release(const std::string& kept_path) {
 
 int KeptHostFiles::LockedDescriptor(const std::string& path, bool& held) {
   held = false;
-  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // A link is never followed: what it leads to is no file of this
+  // directory's, and a device is not opened at all.
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
   int fd = open(path.c_str(), O_RDONLY | kFlags);
   if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | kFlags);
   if (fd < 0) return -1;

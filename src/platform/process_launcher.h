@@ -26,7 +26,10 @@ class ProcessLauncher {
   virtual ~ProcessLauncher() = default;
   // `host_path` is a path of the host system; `argument_text` reaches the
   // program as one argument, unsplit; `environment` is "NAME=value" strings.
-  // The child gets the default break handling.
+  // The child's standard input is the null device, so it can never wait
+  // for a key, and Ctrl+C and Ctrl+Break do nothing to it (POSIX: SIGINT and
+  // SIGQUIT ignored; Windows: its own process group); its output goes where
+  // the program's goes.
   virtual LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
                             const std::vector<std::string>& environment) = 0;
 };

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,25 +24,67 @@ class SpawnAttributes {
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
-  // The child starts with the default handling of the break signals (the
-  // program ignores them during its run) and with no signal blocked.
+  // The child starts with no signal blocked. Signals that are ignored stay
+  // ignored across the exec, the break signals among them.
   int ForChild() {
     if (!ok_) return ENOMEM;
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
     sigset_t no_mask;
     sigemptyset(&no_mask);
-    if (int error = posix_spawnattr_setsigdefault(&attributes_, &defaults)) return error;
     if (int error = posix_spawnattr_setsigmask(&attributes_, &no_mask)) return error;
-    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK);
   }
   const posix_spawnattr_t* get() const { return &attributes_; }
 
  private:
   posix_spawnattr_t attributes_;
   bool ok_ = false;
+};
+
+// Owns the file actions of one start: the child reads from the null device.
+class SpawnFiles {
+ public:
+  SpawnFiles() {
+    ok_ = posix_spawn_file_actions_init(&actions_) == 0;
+    if (ok_)
+      error_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  ~SpawnFiles() {
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnFiles(const SpawnFiles&) = delete;
+  SpawnFiles& operator=(const SpawnFiles&) = delete;
+
+  int error() const { return ok_ ? error_ : ENOMEM; }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ok_ = false;
+  int error_ = 0;
+};
+
+// Ignores Ctrl+C and the quit key for as long as it lives, whatever the
+// caller did, so that the child inherits them ignored; puts back what was
+// there before.
+class IgnoreBreaks {
+ public:
+  IgnoreBreaks() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  ~IgnoreBreaks() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+  IgnoreBreaks(const IgnoreBreaks&) = delete;
+  IgnoreBreaks& operator=(const IgnoreBreaks&) = delete;
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction quit_ {};
 };
 
 LaunchOutcome FromStartError(int error) {
@@ -55,7 +99,9 @@ int ExitStatusOf(int wait_status) {
 }
 
 // posix_spawn reports a failed exec through its return value, so a missing
-// or unrunnable program is told apart from one that ran and failed.
+// or unrunnable program is told apart from one that ran and failed. The
+// child reads from the null device and ignores the break signals: it runs
+// unattended, and a key typed meanwhile is neither taken by it nor ends it.
 class HostLauncher final : public ProcessLauncher {
  public:
   LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
@@ -72,10 +118,15 @@ class HostLauncher final : public ProcessLauncher {
 
     SpawnAttributes attributes;
     if (int error = attributes.ForChild()) return FromStartError(error);
+    SpawnFiles files;
+    if (int error = files.error()) return FromStartError(error);
     pid_t child = 0;
-    if (int error = posix_spawn(&child, host_path.c_str(), nullptr, attributes.get(), argv.data(),
-                                envp.data()))
-      return FromStartError(error);
+    {
+      IgnoreBreaks ignore;
+      if (int error = posix_spawn(&child, host_path.c_str(), files.get(), attributes.get(),
+                                  argv.data(), envp.data()))
+        return FromStartError(error);
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
       if (errno != EINTR) return {LaunchResult::kRan, 0};

@@ -82,20 +82,38 @@ TEST_F(HostLauncherTest, ATextWithANulByteIsNotCutShort) {
   EXPECT_FALSE(fs::exists(Out("ran")));
 }
 
-TEST_F(HostLauncherTest, TheChildGetsTheDefaultBreakHandlingBack) {
-  struct sigaction ignore {
+// Whatever the caller's break handling, the child ignores Ctrl+C and the
+// quit key, and reads the null device even when the program's own input is
+// a pipe that someone could write into.
+TEST_F(HostLauncherTest, TheChildIgnoresBreaksAndReadsTheNullDevice) {
+  struct sigaction take_default {
   }, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  take_default.sa_handler = SIG_DFL;
+  sigaction(SIGINT, &take_default, &old_int);
+  sigaction(SIGQUIT, &take_default, &old_quit);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int saved_input = dup(STDIN_FILENO);
+  dup2(pipe_ends[0], STDIN_FILENO);
   std::string script =
-      Script("mask.sh", "grep '^SigIgn:' /proc/$$/status | cut -f2 > " + Out("mask") + "\n");
-  LaunchOutcome result = launcher_->Run(script, "/C X", {});
+      Script("mask.sh", "grep '^SigIgn:' /proc/$$/status | cut -f2 > " + Out("mask") +
+                            "\nreadlink /proc/$$/fd/0 > " + Out("input") +
+                            "\nread line; echo \"$?\" >> " + Out("input") + "\n");
+  LaunchOutcome result = launcher_->Run(script, "/C X", {"PATH=/usr/bin:/bin"});
+  dup2(saved_input, STDIN_FILENO);
+  close(saved_input);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   ASSERT_EQ(result, LaunchResult::kRan);
   unsigned long long mask = std::strtoull(Read("mask").c_str(), nullptr, 16);
-  EXPECT_EQ(mask & ((1ull << (SIGINT - 1)) | (1ull << (SIGQUIT - 1))), 0u) << Read("mask");
+  unsigned long long breaks = (1ull << (SIGINT - 1)) | (1ull << (SIGQUIT - 1));
+  EXPECT_EQ(mask & breaks, breaks) << Read("mask");
+  EXPECT_EQ(Read("input"), "/dev/null\n1\n");
+  EXPECT_EQ(after.sa_handler, SIG_DFL);  // the caller's own handling is back
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ UniqueHandle InheritableCopy(DWORD which) {
   return UniqueHandle(copy);
 }
 
+// An inheritable handle of the null device, read only, for the child's
+// standard input; none when the device cannot be opened.
+UniqueHandle InheritableNullInput() {
+  SECURITY_ATTRIBUTES inherit{};
+  inherit.nLength = sizeof(inherit);
+  inherit.bInheritHandle = TRUE;
+  HANDLE handle = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? UniqueHandle() : UniqueHandle(handle);
+}
+
 LaunchOutcome FromStartError(DWORD error) {
   return {error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY
               ? LaunchResult::kNoMemory
@@ -60,8 +71,9 @@ LaunchOutcome FromStartError(DWORD error) {
 // CreateProcessW with the program's path (UTF-8) as the application name and
 // a command line of the quoted path, one blank and the argument text (code
 // page 437), so that the text after the program's name is the argument text
-// exactly. The child shares the console and the standard handles and gets
-// the user's break handling.
+// exactly. The child shares the console and the standard output handles;
+// its input is the null device, and it runs in a process group of its own,
+// in which Ctrl+C does nothing.
 class HostLauncher final : public ProcessLauncher {
  public:
   LaunchOutcome Run(const std::string& host_path, const std::string& argument_text,
@@ -74,7 +86,7 @@ class HostLauncher final : public ProcessLauncher {
     std::wstring command_line = L"\"" + program + L"\" " + Cp437ToWide(argument_text);
     std::wstring block = EnvironmentBlock(environment);
 
-    UniqueHandle input = InheritableCopy(STD_INPUT_HANDLE);
+    UniqueHandle input = InheritableNullInput();
     UniqueHandle output = InheritableCopy(STD_OUTPUT_HANDLE);
     UniqueHandle error = InheritableCopy(STD_ERROR_HANDLE);
     STARTUPINFOW startup{};
@@ -85,7 +97,8 @@ class HostLauncher final : public ProcessLauncher {
     startup.hStdError = error.valid() ? error.get() : nullptr;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &process))
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, block.data(),
+                        nullptr, &startup, &process))
       return FromStartError(GetLastError());
     UniqueHandle process_handle(process.hProcess);
     UniqueHandle thread_handle(process.hThread);

@@ -15,18 +15,23 @@ namespace taviko {
 // full disk, a file size limit or a read error never leaves it torn or
 // short; on a failure the temporary file is removed. A target that exists
 // when the rename comes, also one that appeared meanwhile, is replaced; one
-// that is read-only or no regular file is refused (kAccessDenied). An
-// existing target keeps its read, write and execute bits (never set-user-ID
-// or set-group-ID) and, where allowed, its owner; a symbolic link is
-// followed and the file it names is replaced. A new target gets the
-// permissions 0666 less the umask. The sources are opened read-only and must
-// be regular files.
+// that is read-only, a directory or a device is refused (kAccessDenied). The
+// name is taken in the directory itself and never resolved through a link:
+// a symbolic link, FIFO or socket of that name is replaced by the new file,
+// and what a link leads to is left alone. An existing regular target keeps its read, write and
+// execute bits (never set-user-ID or set-group-ID) and, where allowed, its
+// owner. A new target gets the permission bits that all the sources have,
+// less the umask (as cp gives them). The sources are opened read-only, one
+// at a time, and must be regular files (kSourceUnreadable otherwise; a FIFO
+// or device is never read). Running out of file descriptors is
+// kTooManyFiles; a copy needs at most four of its own at a time.
 //
-// The temporary file is locked while it is written. Temporary files whose
-// lock can be taken are left over from a replacement that was killed, and
-// are removed: the numbered ones met on the way to a free number and right
-// after it, and in a directory small enough to be read at little cost every
-// one.
+// The temporary file has no name where the file system allows it
+// (O_TMPFILE) until it is complete, else an unpredictable one; a bounded
+// number of names is tried (kNoTemporaryName when all are taken). It is
+// locked while it has a name. Temporary files whose lock can be taken are
+// left over from a replacement that was killed, and are removed where the
+// directory is small enough to be read at little cost.
 WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string& host_name,
                            const std::vector<std::string>& host_sources);
 
@@ -37,9 +42,14 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
 // a torn target; the next replacement in that directory removes it.)
 void PrepareSafeReplacement();
 
-// The temporary files are named ".taviko-copy-" and six letters or digits;
-// the POSIX replacement numbers them from 000000, the lowest free number
-// first.
+// Whether the process has the file descriptors a copy needs at most (the
+// DOS view's and the replacement's own, four in all) free now; a program
+// that makes copies tells "too many open files" by it before it starts.
+// Never fails.
+bool HasDescriptorsForCopies();
+
+// The temporary files are named ".taviko-copy-" and six letters or digits,
+// chosen at random.
 inline constexpr std::string_view kReplacementTemporaryPrefix = ".taviko-copy-";
 
 // Whether a host name is that of a temporary file of a replacement. Such

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,14 +115,62 @@ TEST_F(ReplaceFileTest, AnUnreadableSourceLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"dir", "fifo", "logo.gif"}));
 }
 
-TEST_F(ReplaceFileTest, FollowsASymbolicLinkToTheFileItNames) {
+// A link of the target's name is replaced by the new file; what it leads
+// to is never written, whatever it is.
+TEST_F(ReplaceFileTest, ReplacesASymbolicLinkAsALinkNeverWritingThroughIt) {
   fs::create_directory(Path("real"));
   Put("real/logo.gif", "old");
   Put("new", "new");
-  fs::create_symlink(Path("real/logo.gif"), Path("logo.gif"));
-  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
-  EXPECT_TRUE(fs::is_symlink(Path("logo.gif")));
-  EXPECT_EQ(Get("real/logo.gif"), "new");
+  ASSERT_EQ(mkfifo(Path("real/pipe").c_str(), 0600), 0);
+  fs::create_symlink(Path("real/logo.gif"), Path("to-file"));
+  fs::create_symlink(Path("real"), Path("to-directory"));
+  fs::create_symlink(Path("real/pipe"), Path("to-pipe"));
+  fs::create_symlink("/dev/null", Path("to-device"));
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  for (const char* target : {"to-file", "to-directory", "to-pipe", "to-device", "dangling"}) {
+    EXPECT_EQ(Replace(target, {"new"}), WriteOutcome::kDone) << target;
+    EXPECT_FALSE(fs::is_symlink(Path(target))) << target;
+    EXPECT_EQ(Get(target), "new") << target;
+  }
+  EXPECT_EQ(Get("real/logo.gif"), "old");
+  EXPECT_FALSE(fs::exists(Path("nowhere")));
+  std::vector<std::string> in_real;
+  for (const auto& entry : fs::directory_iterator(Path("real")))
+    in_real.push_back(entry.path().filename().string());
+  std::sort(in_real.begin(), in_real.end());
+  EXPECT_EQ(in_real, (std::vector<std::string>{"logo.gif", "pipe"}));
+}
+
+// A new file is never more readable than what it was made from: it takes
+// the sources' bits (those all of them have) less the umask, as cp does.
+TEST_F(ReplaceFileTest, ANewTargetTakesTheBitsItsSourcesShareLessTheUmask) {
+  struct Case {
+    std::vector<mode_t> sources;
+    mode_t umask;
+    mode_t expected;
+  } const cases[] = {
+      {{0600}, 022, 0600}, {{0644}, 022, 0644},     {{0666}, 027, 0640},
+      {{0755}, 022, 0755}, {{0664, 0640}, 0, 0640}, {{06755}, 0, 0755},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> sources;
+    for (mode_t mode : c.sources) {
+      std::string name = "source" + std::to_string(n++);
+      Put(name, "x");
+      ASSERT_EQ(chmod(Path(name).c_str(), mode), 0);
+      sources.push_back(name);
+    }
+    std::string target = "target" + std::to_string(n);
+    mode_t previous = umask(c.umask);
+    WriteOutcome outcome = Replace(target, sources);
+    umask(previous);
+    ASSERT_EQ(outcome, WriteOutcome::kDone);
+    struct stat status {};
+    ASSERT_EQ(stat(Path(target).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected)
+        << std::oct << c.sources[0] << " umask " << c.umask;
+  }
 }
 
 TEST_F(ReplaceFileTest, ADirectoryThatMayNotBeWrittenIsAccessDenied) {
@@ -171,13 +220,14 @@ TEST_F(ReplaceFileTest, TargetsThatMayNotBeWrittenOverAreRefusedAndLeftAsTheyWer
   Put("locked.gif", "locked");
   chmod(Path("locked.gif").c_str(), 0444);
   fs::create_directory(Path("folder"));
-  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  fs::create_symlink(Path("nowhere"), Path("dangling"));
-  for (const char* target : {"locked.gif", "folder", "pipe", "dangling"})
+  for (const char* target : {"locked.gif", "folder"})
     EXPECT_EQ(Replace(target, {"new"}), WriteOutcome::kAccessDenied) << target;
   EXPECT_EQ(Get("locked.gif"), "locked");
-  EXPECT_TRUE(fs::is_symlink(Path("dangling")));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"dangling", "folder", "locked.gif", "new", "pipe"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "locked.gif", "new"}));
+  // A FIFO of the target's name is replaced, never opened or written into.
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Replace("pipe", {"new"}), WriteOutcome::kDone);
+  EXPECT_EQ(Get("pipe"), "new");
 }
 
 TEST_F(ReplaceFileTest, RemovesTheTemporaryFilesLeftBehindButNotOneBeingWritten) {
@@ -199,29 +249,21 @@ TEST_F(ReplaceFileTest, RemovesTheTemporaryFilesLeftBehindButNotOneBeingWritten)
                                                ".taviko-copy-notes", "logo.gif", "new"}));
 }
 
-// The temporary files take the lowest free number, so that a later copy
-// finds those left behind by name, also in a directory too large to read
-// for them.
-TEST_F(ReplaceFileTest, LeftOverNumberedTemporaryFilesAreFoundByNameInALargeDirectory) {
+// Names planted where the copies once put their temporary files (links to
+// a file of someone else's) neither stop a copy nor are written through.
+TEST_F(ReplaceFileTest, PlantedTemporaryNamesNeitherStopACopyNorAreFollowed) {
   Put("new", "new");
-  for (int i = 0; i < 6000; ++i) Put("many files " + std::to_string(i), "");
-  struct stat status {};
-  ASSERT_EQ(stat(dir_.c_str(), &status), 0);
-  ASSERT_GT(status.st_size, 96 * 1024) << "the directory is not large enough for the test";
-  Put(".taviko-copy-000000", "being written");
-  Put(".taviko-copy-000001", "left by a killed copy");
-  Put(".taviko-copy-000002", "left by a killed copy");
-  Put(".taviko-copy-000003", "left by a killed copy");
-  int busy = open(Path(".taviko-copy-000000").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(busy, 0);
-  ASSERT_EQ(flock(busy, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
-  close(busy);
+  Put("victim", "not to be touched");
+  for (int i = 0; i < 1000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".taviko-copy-%06d", i);
+    fs::create_symlink(Path("victim"), Path(name));
+  }
+  for (int round = 0; round < 3; ++round)
+    EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
   EXPECT_EQ(Get("logo.gif"), "new");
-  std::vector<std::string> temporaries;
-  for (const std::string& name : Names())
-    if (name.starts_with(".taviko-copy-")) temporaries.push_back(name);
-  EXPECT_EQ(temporaries, std::vector<std::string>{".taviko-copy-000000"});
+  EXPECT_EQ(Get("victim"), "not to be touched");
+  EXPECT_EQ(Names().size(), 1003u);
 }
 
 // Whether a temporary file in `dir` is held locked: found by opening each
@@ -261,10 +303,12 @@ TEST_F(ReplaceFileTest, AKilledCopyLeavesAnUnlockedTemporaryFileThatTheNextCopyR
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
   ASSERT_TRUE(stopped) << "the copy ended without reaching the limit";
-  EXPECT_TRUE(locked) << "the copy's temporary file was not locked while it was written";
+  // Where the file system makes files without a name the copy's file has
+  // none, and the kill leaves nothing; else it leaves one that was locked.
+  bool named = Names().size() == 4u;
+  EXPECT_EQ(locked, named) << "a named temporary file was not locked while it was written";
   EXPECT_FALSE(SeesALockedTemporary(dir_));
   EXPECT_EQ(Get("logo.gif"), "old");
-  EXPECT_EQ(Names().size(), 4u) << "the kill leaves its temporary file";
   EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
   EXPECT_EQ(Names(), (std::vector<std::string>{"big", "logo.gif", "new"}));
 }

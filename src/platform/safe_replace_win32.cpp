@@ -166,4 +166,7 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
 
 void PrepareSafeReplacement() {}
 
+// Windows has no small limit on handles that a copy could meet.
+bool HasDescriptorsForCopies() { return true; }
+
 }  // namespace taviko

@@ -1,6 +1,7 @@
 #include "rotation/comspec_launcher.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/cp437.h"
 #include "base/run_error.h"
@@ -104,10 +105,15 @@ std::optional<std::string> LookUpDosName(const std::string& name, FileSystem& fi
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& environment,
                                           const InterpreterHost& host) {
-  std::vector<std::string> child = environment;
-  if (host.copy_asks_before_overwriting &&
-      std::none_of(environment.begin(), environment.end(), NamesCopyCmd))
-    child.emplace_back(kCopyWithoutAsking);
+  if (!host.copy_asks_before_overwriting) return environment;
+  // The live file was deleted first, so the host's COPY could only ask
+  // about a file whose deletion failed, and nobody is there to answer: the
+  // user's own COPYCMD (/-Y asks) gives way to /Y.
+  std::vector<std::string> child;
+  child.reserve(environment.size() + 1);
+  std::copy_if(environment.begin(), environment.end(), std::back_inserter(child),
+               [](const std::string& entry) { return !NamesCopyCmd(entry); });
+  child.emplace_back(kCopyWithoutAsking);
   return child;
 }
 

@@ -62,8 +62,9 @@ InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
 std::optional<std::string> LookUpDosName(const std::string& name, FileSystem& file_system);
 
 // The environment handed to the interpreter: the program's own strings, in
-// their order, and COPYCMD=/Y at the end where the host's COPY would ask
-// before overwriting and no string's name is COPYCMD (in any letter case).
+// their order; where the host's COPY would ask before overwriting, every
+// string named COPYCMD (in any letter case) is left out and COPYCMD=/Y is
+// put at the end, so that the child never waits for an answer.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& environment,
                                           const InterpreterHost& host);
 

@@ -201,16 +201,20 @@ TEST(ChooseInterpreterTest, OnPosixTakesOnlyACommandComThatNoOtherAccountCouldHa
             "/drive/command.com");
 }
 
-TEST(ChildEnvironmentTest, AddsCopyCmdWhereTheHostsCopyWouldAsk) {
+TEST(ChildEnvironmentTest, SetsCopyCmdWhereTheHostsCopyWouldAsk) {
   const InterpreterHost asks = Host(true, true, "");
   const InterpreterHost never_asks{};
   const std::vector<std::string> plain{"PATH=x", "COMSPEC=y"};
   EXPECT_EQ(ChildEnvironment(plain, never_asks), plain);
   EXPECT_EQ(ChildEnvironment(plain, asks),
             (std::vector<std::string>{"PATH=x", "COMSPEC=y", "COPYCMD=/Y"}));
+  // The user's own setting, asking or not, gives way: nobody can answer.
   for (const char* own : {"COPYCMD=/-Y", "copycmd=", "CopyCmd=/Y"}) {
-    std::vector<std::string> set{"PATH=x", own};
-    EXPECT_EQ(ChildEnvironment(set, asks), set) << own;
+    std::vector<std::string> set{"PATH=x", own, "TEMP=t"};
+    EXPECT_EQ(ChildEnvironment(set, asks),
+              (std::vector<std::string>{"PATH=x", "TEMP=t", "COPYCMD=/Y"}))
+        << own;
+    EXPECT_EQ(ChildEnvironment(set, never_asks), set) << own;
   }
   std::vector<std::string> lookalike{"COPYCMDX=1", "XCOPYCMD=1"};
   EXPECT_EQ(ChildEnvironment(lookalike, asks).back(), "COPYCMD=/Y");

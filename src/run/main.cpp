@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <new>
@@ -12,14 +13,43 @@
 #include "platform/error_output.h"
 #include "platform/file_ownership.h"
 #include "platform/file_system.h"
+#include "platform/immediate_exit.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
 #include "platform/utf8_stream.h"
 #include "run/run_sequence.h"
 
+namespace {
+
+constexpr char kOutOfMemoryLine[] = "\r\nOut of memory in memory management\r\n";
+
+// Memory so short that not even the exception of its running out can be
+// made (the runtime's reserve for it may be missing) ends in terminate,
+// with no exception active. That is the same fatal error as a bad_alloc
+// caught below, and takes the same way out, without allocating: the
+// message and exit status 255. Any other terminate aborts as before.
+[[noreturn]] void EndOnTerminate() {
+  bool out_of_memory = true;
+  if (std::exception_ptr active = std::current_exception()) {
+    try {
+      std::rethrow_exception(active);
+    } catch (const std::bad_alloc&) {
+    } catch (...) {
+      out_of_memory = false;
+    }
+  }
+  if (!out_of_memory) std::abort();
+  std::fputs(kOutOfMemoryLine, stdout);
+  std::fflush(stdout);
+  taviko::ExitImmediately(taviko::kFatalExitStatus);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace taviko;
+  std::set_terminate(EndOnTerminate);
   try {
     BreakGuard break_guard;
     bool console = StandardOutputIsConsole();
@@ -51,7 +81,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):
     // the fatal error's own line, written without allocating.
-    std::fputs("\r\nOut of memory in memory management\r\n", stdout);
+    std::fputs(kOutOfMemoryLine, stdout);
     std::fflush(stdout);
     return kFatalExitStatus;
   } catch (const std::exception& error) {

@@ -62,6 +62,8 @@ DosEntry MakeEntry(const std::string& host_directory, const std::string& host_na
   entry.hidden = host_name.front() == '.';
   entry.system = !S_ISREG(status.st_mode) && !entry.is_directory;
   entry.read_only = S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0;
+  struct stat own {};
+  entry.link = lstat(entry.host_path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   return entry;
 }
 

@@ -168,4 +168,30 @@ for i in $(seq 1 12); do
   rm -f .taviko-copy-*
 done
 check_eq "SIGTERM leaves no temporary file" 0 "$left"
+
+# File descriptors: a copy deep down a tree needs a few, not one per
+# directory above it, and says so when it has too few; a whole rotation
+# works at ulimit -n 10.
+deep="$WORK/d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12"
+mkdir -p "$deep"
+printf 'variant' >"$deep/welcome1.ans"
+printf 'old' >"$deep/welcome.ans"
+status=0
+(cd "$deep" && ulimit -n 10 && exec "$TAVIKO_COMMAND" "/C COPY WELCOME1.ANS WELCOME.ANS") \
+  >"$WORK/out" 2>&1 || status=$?
+check_eq "ulimit -n 10: copied" "0 $one" "$status $(cat -v "$WORK/out")"
+check_eq "ulimit -n 10: the target" variant "$(cat "$deep/welcome.ans")"
+printf 'old' >"$deep/welcome.ans"
+status=0
+(cd "$deep" && ulimit -n 5 && exec "$TAVIKO_COMMAND" "/C COPY WELCOME1.ANS WELCOME.ANS") \
+  >"$WORK/out" 2>&1 || status=$?
+check_eq "ulimit -n 5: too many open files" "1 Too many open files^M" "$status $(cat -v "$WORK/out")"
+check_eq "ulimit -n 5: the target as it was" old "$(cat "$deep/welcome.ans")"
+write_config "$deep/TAVIKO.CFG" WELCOME ANS 1 N/A 0 N/A 0 N/A 0 N/A 0
+status=0
+(cd "$deep" && ulimit -n 10 && COMSPEC="$TAVIKO_COMMAND" exec "$TAVIKO" </dev/null) \
+  >"$WORK/out" 2>"$WORK/err" || status=$?
+check_eq "ulimit -n 10: a rotation replaces the live file" "0 variant" \
+  "$status $(cat "$deep/welcome.ans")"
+check_eq "ulimit -n 10: nothing on standard error" "" "$(cat "$WORK/err")"
 finish

@@ -103,4 +103,35 @@ tmux_wait
 check_eq "key wait: exit status" 255 "$(tmux_status)"
 check_eq "key wait: display modes back" "1 1 0 24" "$(tmux_modes)"
 
+# Address space: ulimit -v in 8 KiB steps, from where the loader cannot
+# even start the program (127, or 139 where the loader itself faults) up to
+# a whole run. Memory so short that the
+# runtime cannot make the exception of its running out ends in the fatal
+# path too: only 127 (below the loader's floor), 255 with the message, or
+# a whole run (0).
+cd "$dir"
+kb=1024 floor=none statuses="" bad_v=0
+while [ "$kb" -le 65536 ]; do
+  status=0
+  (ulimit -v "$kb" && exec "$TAVIKO" </dev/null >"$WORK/v-out" 2>"$WORK/v-err") 2>/dev/null ||
+    status=$?
+  case $status in
+    # Lower still, the dynamic loader itself dies of a fault before it can
+    # say so (139): it never reached the program either.
+    127 | 139) [ "$floor" = none ] || { bad_v=$((bad_v + 1)) && fail "ulimit -v $kb: $status above the floor"; } ;;
+    255)
+      floor=${floor/none/$kb}
+      grep -q "^$message"$'\r$' "$WORK/v-out" ||
+        { bad_v=$((bad_v + 1)) && fail "ulimit -v $kb: 255 without the message"; }
+      ;;
+    0) floor=${floor/none/$kb} && break ;;
+    *) bad_v=$((bad_v + 1)) && fail "ulimit -v $kb: status $status, $(head -c 100 "$WORK/v-err")" ;;
+  esac
+  statuses="$statuses $status"
+  kb=$((kb + 8))
+done
+echo "ulimit -v: loader's floor at ${floor} KiB, a whole run at $kb KiB"
+check_eq "ulimit -v: only 127 below the floor, then 255 or 0" 0 "$bad_v"
+check_eq "ulimit -v: a whole run at last" 0 "$status"
+
 finish
