@@ -9,14 +9,29 @@
 #include "check/report_text.h"
 #include "check/slot_check.h"
 #include "check/variant_numbers.h"
+#include "platform/file_names.h"
+#include "platform/host_habits.h"
 #include "rotation/comspec_launcher.h"
 #include "rotation/delete_live_files.h"
+#include "run/config_failure.h"
 #include "run/config_reader.h"
 
 namespace taviko {
 namespace {
 
-void ReportRecords(const ConfigTrace& trace, ReportText& report) {
+// The host path of the configuration file, else its name as written.
+std::string ConfigHostFile(const std::string& name, FileSystem& file_system) {
+  try {
+    std::optional<std::string> host =
+        file_system.HostPath(NormaliseFileName(name, file_system).path);
+    if (host) return *host;
+  } catch (const RunError&) {
+    // The name alone, then.
+  }
+  return name;
+}
+
+void ReportRecords(const ConfigTrace& trace, FileSystem& file_system, ReportText& report) {
   report.Line("Records:");
   for (const RecordTrace& record : trace.records) {
     std::string line =
@@ -32,10 +47,12 @@ void ReportRecords(const ConfigTrace& trace, ReportText& report) {
     for (int number : swallowing)
       names +=
           (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
-    report.Line("warning: line feeds without a carriage return were taken into record" +
-                std::string(swallowing.size() > 1 ? "s " : " ") + names +
-                ": a line ends only at a carriage return, so a file saved with Unix line ends "
-                "runs several lines into one record; save it with CR LF line ends");
+    report.Line(
+        "warning: line feeds without a carriage return were taken into record" +
+        std::string(swallowing.size() > 1 ? "s " : " ") + names +
+        ": a line ends only at a carriage return, so a file saved with Unix line ends "
+        "runs several lines into one record; " +
+        LoneLineFeedHint(ThisHostHabits(), ConfigHostFile(trace.config.config_name, file_system)));
   }
 }
 
@@ -108,7 +125,7 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   std::string name = ChooseConfigName(command_tail);
   report.Line("Configuration: " + name);
   ConfigTrace trace = TraceRunConfig(name, services.file_system, services.devices);
-  ReportRecords(trace, report);
+  ReportRecords(trace, services.file_system, report);
   if (!trace.read) {
     ReportUnreadable(trace, report);
     return {report.Take(), kCheckReportShown};

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "base/run_error.h"
+#include "platform/file_names.h"
+#include "platform/host_habits.h"
 #include "rotation/comspec_launcher.h"
 #include "rotation/copy_variants.h"
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "run/config_failure.h"
 #include "run/config_reader.h"
 #include "run/field_reader.h"
 #include "screen/status_layout.h"
@@ -41,6 +45,34 @@ void ReportConfigError(TextScreen& screen, const std::string& config_name) {
   screen.EndLine();
   screen.WriteText(" to see that it exists and contains the first Nine lines!");
   screen.EndLine();
+}
+
+// The host path of the configuration file, for a command that mends it;
+// the name as written when it has none.
+std::string ConfigHostFile(Run& run) {
+  const std::string& name = run.config.config_name;
+  try {
+    NormalisedName normalised = NormaliseFileName(name, run.services.file_system);
+    std::optional<std::string> host = run.services.file_system.HostPath(normalised.path);
+    if (host) return *host;
+  } catch (const RunError&) {
+    // The name alone, then.
+  }
+  return name;
+}
+
+// The configuration report's reason, on standard error. A line that cannot
+// be put together (no memory left) is left out: the report stands alone.
+void SayConfigFailure(Run& run, ConfigFailure failure) {
+  try {
+    failure.lone_line_feeds = run.reader.Position().lone_line_feeds > 0;
+    std::string host_file =
+        failure.lone_line_feeds && failure.source == ConfigSource::kFile ? ConfigHostFile(run) : "";
+    run.services.diagnostics.Say(ConfigReportLine(
+        run.config.config_name, ConfigFailureReason(failure, ThisHostHabits(), host_file)));
+  } catch (const std::exception&) {
+    // Nothing more to say.
+  }
 }
 
 // Steps 6 to 10: every failure abandons just its step.
@@ -124,16 +156,25 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     // Reading may wait on a device or a pipe: show the frame first.
     run.screen.Flush();
     bool config_read = false;
+    ConfigFailure failure;
+    failure.source = ClassifyConfigName(run.config.config_name);
+    // Whatever failed, the report is the same; the line on standard error
+    // says what it was.
     try {
-      ReadRunConfig(run.reader, run.config);
+      ReadRunConfig(run.reader, run.config, [&failure](int step) { failure.step = step; });
       config_read = true;
+    } catch (const RunError& error) {
+      failure.kind = error.kind();
+    } catch (const std::bad_alloc&) {
+      failure.kind = ErrorKind::kOutOfMemory;
     } catch (const std::exception&) {
-      // Whatever failed, the report is the same.
+      failure.kind = ErrorKind::kDeviceIoError;
     }
     if (config_read) {
       RotateFiles(run);
     } else {
       ReportConfigError(run.screen, run.config.config_name);
+      SayConfigFailure(run, failure);
     }
     EndRun(run);
     return 0;
