@@ -14,6 +14,7 @@
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "run/config_failure.h"
 #include "screen/number_text.h"
 
 namespace taviko {
@@ -128,7 +129,26 @@ struct VariantSummary {
   std::vector<std::string> missing;  // "5 (WELCOME5.ANS)"
   std::optional<std::string> long_line;
   std::optional<std::string> change;
+  std::optional<std::string> hint;  // for the first variant missing
 };
+
+// Why a variant that no DOS name reaches is missing: the host file that its
+// name as written means, or the host names that were looked for and where.
+std::string MissingVariant(const std::string& source, const std::string& dos_path,
+                           FileSystem& files, VariantSummary& summary) {
+  std::string directory = DirectoryOf(dos_path);
+  std::string written = source.substr(source.find_last_of("\\/:") + 1);
+  if (std::optional<LongNamedFile> file = FindLongNamedFile(directory, written, files)) {
+    std::string hint = LongNameHint(*file, true);
+    if (!summary.hint) summary.hint = hint;
+    return "missing: " + hint;
+  }
+  std::string dos_name = dos_path.substr(directory.size());
+  std::optional<std::string> host_directory =
+      files.HostPath(directory.size() > 3 ? directory.substr(0, directory.size() - 1) : directory);
+  if (!host_directory) return "missing: its directory " + directory + " does not exist";
+  return "missing: no host file named " + dos_name + " in any letter case in " + *host_directory;
+}
 
 // Whether the variant a drawn number names exists, as a COPY through the
 // DOS view would find it: "exists (host path ...)" or why it is missing.
@@ -165,6 +185,8 @@ std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const
     } else if (!found.empty()) {
       state =
           "missing when the copy runs: it exists, but the deletion of a live name removes it first";
+    } else {
+      state = MissingVariant(source, normalised.path, files, summary);
     }
   } catch (const RunError& error) {
     state = "missing: the name rules refuse it: " + PlainReason(error.kind());
@@ -215,6 +237,7 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
   if (!summary.missing.empty())
     report.Line("  problem: a run that picks " + summary.missing.front() + " leaves " + target +
                 " missing: that variant does not exist");
+  if (summary.hint) report.Line("  hint: " + *summary.hint);
   if (summary.long_line) report.Line("  problem: " + *summary.long_line);
   return !summary.missing.empty() || summary.long_line.has_value();
 }

@@ -13,6 +13,9 @@ struct HostHabits {
   // DOS, whose library writes bytes as they stand ("\n" on Windows, whose
   // text mode turns it into CR LF).
   std::string_view line_end = "\n";
+  // The host's interpreter reads "/WORD" in a command line as a switch
+  // (cmd.exe, COMMAND.COM), not as part of a name.
+  bool slash_is_switch = false;
   // A command that gives a text file CR LF line ends, with NAME where the
   // file's name goes; empty when the host has none to name.
   std::string_view line_end_fix;

@@ -1,5 +1,6 @@
 #include "run/config_failure.h"
 
+#include "base/upper_case.h"
 #include "run/config_reader.h"
 
 namespace taviko {
@@ -91,6 +92,38 @@ std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_fil
       LineEndFixFor(habits, habits.slash_help ? std::string(host_file) : ShellWord(host_file));
   if (!command.empty() && !host_file.empty()) hint += ", e.g. " + command;
   return hint;
+}
+
+std::string LongNameHint(const LongNamedFile& file, bool variant) {
+  std::string hint =
+      "the host file " + file.host_name + " is reached only by its alias " + file.dos_name + ": ";
+  if (!variant) hint += "name it " + file.dos_name + ", or ";
+  std::size_t dot = file.host_name.rfind('.');
+  std::string stem = file.host_name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "" : file.host_name.substr(dot + 1);
+  if (stem.size() > 8 || stem.find_first_of(". ") != std::string::npos)
+    return hint +
+           "rename it to a name of at most eight characters before the dot, without "
+           "blanks";
+  hint += "rename it to an 8.3 name such as " + stem + "." + extension.substr(0, 3);
+  if (variant) hint += ", and write the extension " + RaiseLetters(extension.substr(0, 3));
+  return hint;
+}
+
+std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system) {
+  try {
+    NormalisedName normalised = NormaliseFileName(config_name, file_system);
+    std::size_t cut = normalised.path.find_last_of("\\/") + 1;
+    std::size_t written_cut = config_name.find_last_of("\\/:");
+    std::string written =
+        written_cut == std::string::npos ? config_name : config_name.substr(written_cut + 1);
+    std::optional<LongNamedFile> file =
+        FindLongNamedFile(normalised.path.substr(0, cut), written, file_system);
+    if (file) return LongNameHint(*file, false);
+  } catch (const RunError&) {
+    // No hint, then.
+  }
+  return "";
 }
 
 std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& habits,

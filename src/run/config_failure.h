@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/run_error.h"
+#include "platform/file_names.h"
 #include "platform/host_habits.h"
 #include "run/field_reader.h"
 
@@ -27,10 +28,22 @@ std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source = Co
 // command for `host_file` (quoted for the shell where it needs it).
 std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_file);
 
+// What to do about a host file that its DOS name misses: "the host file
+// rotation.conf is reached only by its alias ROTATI~1.CON: name it
+// ROTATI~1.CON, or rename it to an 8.3 name such as rotation.con". For a
+// variant (`variant`) the alias is no way out, since the numbers of a slot
+// must line up: "rename it to a name of at most eight characters before
+// the dot", or "... such as welcome1.htm, and write the extension HTM".
+std::string LongNameHint(const LongNamedFile& file, bool variant);
+
 // The reason of `failure`, with the line-end hint when lone line feeds were
 // read: what the configuration report's line on standard error says.
 std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& habits,
                                 std::string_view host_file);
+
+// For a configuration file that does not exist: the LongNameHint of the
+// host file that its name as written means; empty when there is none.
+std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system);
 
 // The line on standard error that goes with the configuration report:
 // "NAME cannot be read: REASON". Every reason for the report is said this

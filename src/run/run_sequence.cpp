@@ -68,8 +68,13 @@ void SayConfigFailure(Run& run, ConfigFailure failure) {
     failure.lone_line_feeds = run.reader.Position().lone_line_feeds > 0;
     std::string host_file =
         failure.lone_line_feeds && failure.source == ConfigSource::kFile ? ConfigHostFile(run) : "";
-    run.services.diagnostics.Say(ConfigReportLine(
-        run.config.config_name, ConfigFailureReason(failure, ThisHostHabits(), host_file)));
+    std::string reason = ConfigFailureReason(failure, ThisHostHabits(), host_file);
+    if (failure.step == 0 && failure.kind == ErrorKind::kFileNotFound &&
+        failure.source == ConfigSource::kFile) {
+      std::string hint = ConfigNotFoundHint(run.config.config_name, run.services.file_system);
+      if (!hint.empty()) reason += "; " + hint;
+    }
+    run.services.diagnostics.Say(ConfigReportLine(run.config.config_name, reason));
   } catch (const std::exception&) {
     // Nothing more to say.
   }
