@@ -123,6 +123,21 @@ bool ReportLiveFile(const std::string& target, CheckServices& services, ReportTe
   return true;
 }
 
+// For a variant name that the name rules refuse (a stem of nine or more
+// characters): the hint of the host file it means, if its directory holds
+// one.
+std::optional<std::string> RefusedVariantHint(const std::string& source, FileSystem& files) {
+  std::size_t cut = source.find_last_of("\\/:") + 1;
+  try {
+    std::string directory = DirectoryOf(NormaliseFileName(source.substr(0, cut) + "X", files).path);
+    if (std::optional<LongNamedFile> file = FindLongNamedFile(directory, source.substr(cut), files))
+      return LongNameHint(*file, true);
+  } catch (const RunError&) {
+    // Its directory cannot be named either.
+  }
+  return std::nullopt;
+}
+
 struct VariantSummary {
   std::size_t checked = 0;
   std::size_t existing = 0;
@@ -190,6 +205,10 @@ std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const
     }
   } catch (const RunError& error) {
     state = "missing: the name rules refuse it: " + PlainReason(error.kind());
+    if (std::optional<std::string> hint = RefusedVariantHint(source, files)) {
+      state += "; " + *hint;
+      if (!summary.hint) summary.hint = *hint;
+    }
   }
   if (state.starts_with("exists")) {
     ++summary.existing;

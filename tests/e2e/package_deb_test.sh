@@ -66,7 +66,8 @@ if grep -q '^Files: \*$' "$root/usr/share/doc/taviko/copyright"; then pass; else
 if grep -qx 'License: Expat' "$root/usr/share/doc/taviko/copyright"; then pass; else
   fail "copyright: no MIT (Expat) licence"
 fi
-if gzip -cd "$root/usr/share/doc/taviko/changelog.gz" | head -1 | grep -q "^taviko ($version) "; then
+gzip -cd "$root/usr/share/doc/taviko/changelog.gz" >"$WORK/changelog" || true
+if [[ "$(head -1 "$WORK/changelog")" == "taviko ($version) "* ]]; then
   pass
 else
   fail "changelog.gz missing or not for $version"
