@@ -11,9 +11,11 @@ if not exist "%here%taviko.exe" (
   exit /b 1
 )
 set "scratch=%TEMP%\taviko-demo-%RANDOM%%RANDOM%"
-mkdir "%scratch%" || exit /b 1
-xcopy /q /e /i /y "%here%demo\files" "%scratch%" >nul || goto failed
-pushd "%scratch%" || goto failed
+mkdir "%scratch%"
+if not exist "%scratch%\" exit /b 1
+xcopy /q /e /i /y "%here%demo\files" "%scratch%" >nul
+if errorlevel 1 goto failed
+pushd "%scratch%"
 "%here%taviko.exe"
 "%here%taviko.exe"
 echo.
@@ -32,7 +34,13 @@ rem :pick LIVE names the variant whose bytes the live file holds.
 :pick
 set "found=no variant"
 for %%V in (%~n1?%~x1) do (
-  if /i not "%%V"=="%~1" fc /b "%%V" "%~1" >nul 2>&1 && set "found=%%V"
+  if /i not "%%V"=="%~1" call :same "%%V" "%~1"
 )
 echo   %~1 holds %found%
+exit /b 0
+
+rem :same VARIANT LIVE sets found when the two files hold the same bytes.
+:same
+fc /b %1 %2 >nul 2>&1
+if not errorlevel 1 set "found=%~1"
 exit /b 0
