@@ -20,18 +20,6 @@
 namespace taviko {
 namespace {
 
-// The host path of the configuration file, else its name as written.
-std::string ConfigHostFile(const std::string& name, FileSystem& file_system) {
-  try {
-    std::optional<std::string> host =
-        file_system.HostPath(NormaliseFileName(name, file_system).path);
-    if (host) return *host;
-  } catch (const RunError&) {
-    // The name alone, then.
-  }
-  return name;
-}
-
 void ReportRecords(const ConfigTrace& trace, FileSystem& file_system, ReportText& report) {
   report.Line("Records:");
   for (const RecordTrace& record : trace.records) {

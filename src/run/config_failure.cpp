@@ -110,6 +110,17 @@ std::string LongNameHint(const LongNamedFile& file, bool variant) {
   return hint;
 }
 
+std::string ConfigHostFile(const std::string& config_name, FileSystem& file_system) {
+  try {
+    std::optional<std::string> host =
+        file_system.HostPath(NormaliseFileName(config_name, file_system).path);
+    if (host) return *host;
+  } catch (const RunError&) {
+    // The name alone, then.
+  }
+  return config_name;
+}
+
 std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system) {
   try {
     NormalisedName normalised = NormaliseFileName(config_name, file_system);

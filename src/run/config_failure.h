@@ -41,6 +41,11 @@ std::string LongNameHint(const LongNamedFile& file, bool variant);
 std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& habits,
                                 std::string_view host_file);
 
+// The host path of the configuration file `config_name`, for a command
+// that mends it; the name as written when it names no host file. Never
+// raises but for memory.
+std::string ConfigHostFile(const std::string& config_name, FileSystem& file_system);
+
 // For a configuration file that does not exist: the LongNameHint of the
 // host file that its name as written means; empty when there is none.
 std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system);

@@ -47,27 +47,14 @@ void ReportConfigError(TextScreen& screen, const std::string& config_name) {
   screen.EndLine();
 }
 
-// The host path of the configuration file, for a command that mends it;
-// the name as written when it has none.
-std::string ConfigHostFile(Run& run) {
-  const std::string& name = run.config.config_name;
-  try {
-    NormalisedName normalised = NormaliseFileName(name, run.services.file_system);
-    std::optional<std::string> host = run.services.file_system.HostPath(normalised.path);
-    if (host) return *host;
-  } catch (const RunError&) {
-    // The name alone, then.
-  }
-  return name;
-}
-
 // The configuration report's reason, on standard error. A line that cannot
 // be put together (no memory left) is left out: the report stands alone.
 void SayConfigFailure(Run& run, ConfigFailure failure) {
   try {
     failure.lone_line_feeds = run.reader.Position().lone_line_feeds > 0;
-    std::string host_file =
-        failure.lone_line_feeds && failure.source == ConfigSource::kFile ? ConfigHostFile(run) : "";
+    std::string host_file = failure.lone_line_feeds && failure.source == ConfigSource::kFile
+                                ? ConfigHostFile(run.config.config_name, run.services.file_system)
+                                : "";
     std::string reason = ConfigFailureReason(failure, ThisHostHabits(), host_file);
     if (failure.step == 0 && failure.kind == ErrorKind::kFileNotFound &&
         failure.source == ConfigSource::kFile) {
