@@ -101,8 +101,7 @@ TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
       {"", "TAVIKO.CFG", twelve, "TAVIKO.CFG", "the file ends after record 12"},
       {"", "TAVIKO.CFG", "", "TAVIKO.CFG", "the file holds no record at all"},
       {"", "TAVIKO.CFG", unix_ends, "TAVIKO.CFG",
-       "the file ends after record 1; its lines end in LF only: save it with CR LF line ends, "
-       "e.g. sed -i 's/$/\\r/' 'C:\\TAVIKO.CFG'"},
+       "the file ends after record 1; its lines end in LF only: save it with CR LF line ends"},
       {"my.cfg", "OTHER.CFG", kGoodConfig, "MY.CFG", "the file does not exist"},
       {"my.cfg old", "OTHER.CFG", kGoodConfig, "MY.CFG OLD", "the file does not exist"},
       {"a*.cfg", "OTHER.CFG", kGoodConfig, "A*.CFG",
