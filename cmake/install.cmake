@@ -34,6 +34,15 @@ else()
 endif()
 
 install(TARGETS ${taviko_programs} RUNTIME DESTINATION ${taviko_bin_dir})
+# The compilers' version notes (.comment) are no part of an installed
+# program.
+if(NOT WIN32 AND CMAKE_OBJCOPY)
+  foreach(program ${taviko_programs})
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${taviko_bin_dir}/${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
 
 # Manual pages: compressed as Debian keeps them, or rendered as text with
 # CR LF line ends for Windows.
@@ -73,16 +82,36 @@ endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${taviko_doc_dir})
 if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${taviko_doc_dir})
   install(FILES ${CMAKE_SOURCE_DIR}/examples/TAVIKO.CFG ${CMAKE_SOURCE_DIR}/examples/login.cmd
           DESTINATION examples)
+  # The demo's files and the script that rotates a scratch copy of them.
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo/files DESTINATION demo)
+  install(FILES ${CMAKE_SOURCE_DIR}/demo/run-demo.cmd DESTINATION ${taviko_doc_dir})
 else()
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${taviko_doc_dir})
+  # The one lintian override: the deliberately static taviko-command.
+  if(TARGET taviko-command AND TAVIKO_STATIC_LINK_WORKS)
+    install(FILES ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME taviko)
+  endif()
+  # The package's changelog, compressed as Debian keeps it.
+  if(TAVIKO_GZIP)
+    set(taviko_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+    add_custom_command(OUTPUT ${taviko_changelog}
+      COMMAND ${TAVIKO_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/cmake/changelog > ${taviko_changelog}
+      DEPENDS ${CMAKE_SOURCE_DIR}/cmake/changelog COMMENT "Compressing the changelog")
+    add_custom_target(taviko_changelog ALL DEPENDS ${taviko_changelog})
+    install(FILES ${taviko_changelog} DESTINATION ${taviko_doc_dir})
+  endif()
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/demo ${CMAKE_SOURCE_DIR}/examples
-          DESTINATION ${taviko_doc_dir} USE_SOURCE_PERMISSIONS)
+          DESTINATION ${taviko_doc_dir} USE_SOURCE_PERMISSIONS PATTERN run-demo.cmd EXCLUDE)
 endif()
 
 # Packages.
-set(TAVIKO_PACKAGE_MAINTAINER "Taviko developers <taviko@localhost>"
+# example.org stands for the address of whoever builds the package: set
+# it with -DTAVIKO_PACKAGE_MAINTAINER="Name <address>".
+set(TAVIKO_PACKAGE_MAINTAINER "Taviko developers <taviko@example.org>"
     CACHE STRING "The maintainer named in the Debian package")
 set(CPACK_PACKAGE_NAME taviko)
 set(CPACK_PACKAGE_VENDOR "Taviko developers")

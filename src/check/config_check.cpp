@@ -6,17 +6,21 @@
 #include <string>
 
 #include "check/config_trace.h"
+#include "check/record_hints.h"
 #include "check/report_text.h"
 #include "check/slot_check.h"
 #include "check/variant_numbers.h"
+#include "platform/file_names.h"
+#include "platform/host_habits.h"
 #include "rotation/comspec_launcher.h"
 #include "rotation/delete_live_files.h"
+#include "run/config_failure.h"
 #include "run/config_reader.h"
 
 namespace taviko {
 namespace {
 
-void ReportRecords(const ConfigTrace& trace, ReportText& report) {
+void ReportRecords(const ConfigTrace& trace, FileSystem& file_system, ReportText& report) {
   report.Line("Records:");
   for (const RecordTrace& record : trace.records) {
     std::string line =
@@ -26,20 +30,23 @@ void ReportRecords(const ConfigTrace& trace, ReportText& report) {
     if (record.complete) line += " -> " + RecordValue(trace.config, record.number);
     report.Line(line);
   }
+  for (const std::string& hint : RecordHints(trace)) report.Line("hint: " + hint);
   std::vector<int> swallowing = RecordsWithLoneLineFeeds(trace);
   if (!swallowing.empty()) {
     std::string names;
     for (int number : swallowing)
       names +=
           (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
-    report.Line("warning: line feeds without a carriage return were taken into record" +
-                std::string(swallowing.size() > 1 ? "s " : " ") + names +
-                ": a line ends only at a carriage return, so a file saved with Unix line ends "
-                "runs several lines into one record; save it with CR LF line ends");
+    report.Line(
+        "warning: line feeds without a carriage return were taken into record" +
+        std::string(swallowing.size() > 1 ? "s " : " ") + names +
+        ": a line ends only at a carriage return, so a file saved with Unix line ends "
+        "runs several lines into one record; " +
+        LoneLineFeedHint(ThisHostHabits(), ConfigHostFile(trace.config.config_name, file_system)));
   }
 }
 
-void ReportUnreadable(const ConfigTrace& trace, ReportText& report) {
+void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportText& report) {
   std::string where = trace.failed_step == 0 ? "the open"
                       : trace.failed_step > kRecordCount
                           ? "the close"
@@ -59,9 +66,39 @@ void ReportUnreadable(const ConfigTrace& trace, ReportText& report) {
     report.Line(
         "A run as root reads only a configuration file that root owns and that neither "
         "its group nor others may write.");
+  if (trace.failed_step == 0 && trace.failure == ErrorKind::kFileNotFound &&
+      ClassifyConfigName(trace.config.config_name) == ConfigSource::kFile) {
+    std::string hint = ConfigNotFoundHint(trace.config.config_name, file_system);
+    if (!hint.empty()) report.Line("  hint: " + hint);
+  }
   report.Line("A run shows the configuration report and changes nothing:");
   report.Line("  Error accessing Specified file '" + trace.config.config_name + "' Please check");
   report.Line("   to see that it exists and contains the first Nine lines!");
+}
+
+// What the interpreter makes of the base path in a copy line. True when
+// no copy can work.
+bool ReportBasePath(const std::string& base_path, ReportText& report) {
+  bool fails = false;
+  if (base_path.find(' ') != std::string::npos) {
+    report.Line("problem: the base path \"" + ShownBytes(base_path) +
+                "\" holds a blank: the interpreter splits the copy line there (\"Too many "
+                "parameters\"), so a run copies nothing; name a directory without blanks, or "
+                "its alias");
+    fails = true;
+  }
+  std::size_t slash = base_path.find('/');
+  if (ThisHostHabits().slash_is_switch && slash != std::string::npos) {
+    std::string fixed = base_path;
+    for (char& c : fixed)
+      if (c == '/') c = '\\';
+    std::string word = base_path.substr(slash, base_path.find_first_of("/\\ ", slash + 1) - slash);
+    report.Line("problem: the base path \"" + ShownBytes(base_path) +
+                "\" holds forward slashes: the interpreter reads " + word +
+                " as a switch of COPY, so a run copies nothing; write " + fixed);
+    fails = true;
+  }
+  return fails;
 }
 
 // The live file: what a run's deletion finds and whether it can delete it.
@@ -118,9 +155,9 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   report.Line("Configuration: " + name);
   ConfigTrace trace =
       TraceRunConfig(name, services.file_system, services.devices, services.runs_as_root);
-  ReportRecords(trace, report);
+  ReportRecords(trace, services.file_system, report);
   if (!trace.read) {
-    ReportUnreadable(trace, report);
+    ReportUnreadable(trace, services.file_system, report);
     return {report.Take(), kCheckReportShown};
   }
   std::array<float, kSlotCount> counts{};
@@ -136,15 +173,19 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
                    services, report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
-  bool no_interpreter = ReportInterpreter(services, report) && any_in_use;
-  if (no_interpreter) left_over = "every slot in use: no interpreter";
+  bool no_copy = ReportInterpreter(services, report) && any_in_use;
+  if (no_copy) left_over = "every slot in use: no interpreter";
+  if (any_in_use && ReportBasePath(trace.config.base_path, report)) {
+    no_copy = true;
+    left_over = "every slot in use: the base path";
+  }
   if (left_over.empty()) {
     report.Line(any_in_use ? "Result: a run replaces every live file in use"
                            : "Result: no slot is in use; a run changes no file");
     return {report.Take(), kCheckAllReplaced};
   }
   report.Line("Result: a run may leave a live file missing or unchanged (" +
-              (no_interpreter ? left_over : "slot " + left_over) + ")");
+              (no_copy ? left_over : "slot " + left_over) + ")");
   return {report.Take(), kCheckFileLeftOver};
 }
 

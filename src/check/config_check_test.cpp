@@ -128,7 +128,7 @@ TEST_F(ConfigCheckTest, TellsTheFourOutcomesApartAndSaysWhy) {
       {unix_ends,
        kCheckReportShown,
        {"taken into record 1 (reserved text)",
-        "error: record 2 (reserved number) at line 14, column 1 fails: the data ends after "
+        "error: record 2 (reserved number) at line 14, column 1 fails: the file ends after "
         "record 1",
         "Error accessing Specified file 'CASE1.CFG' Please check"}},
       {overflow,

@@ -74,61 +74,6 @@ std::string RecordValue(const RunConfig& config, int number) {
   return number % 2 == 0 ? quoted(slot.extension) : numeric(slot.available_count);
 }
 
-std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
-  if (step == 0 && source == ConfigSource::kKeyboard)
-    return "the keyboard cannot be opened (a run from a scheduler or without a terminal has "
-           "none; " +
-           std::string(ErrorMessage(kind)) + ")";
-  if (step == 0 && (source == ConfigSource::kSerialPort1 || source == ConfigSource::kSerialPort2))
-    return std::string("the serial port ") +
-           (source == ConfigSource::kSerialPort1 ? "COM1:" : "COM2:") +
-           " cannot be opened or set up (no such port, its settings refused, or in use; " +
-           ErrorMessage(kind) + ")";
-  if (step == 0) {
-    switch (kind) {
-      case ErrorKind::kFileNotFound:
-        return "the file does not exist";
-      case ErrorKind::kPathNotFound:
-        return "the directory it is in does not exist (as DOS names see it: a host directory "
-               "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
-      case ErrorKind::kBadFileName:
-        return "the name breaks the DOS name rules or holds a wildcard";
-      case ErrorKind::kDeviceUnavailable:
-        return "no such drive, or its current directory cannot be had";
-      case ErrorKind::kBadFileMode:
-        return "SCRN:, CONS: and LPT1: to LPT3: cannot be read";
-      case ErrorKind::kAdvancedFeature:
-        return "PIPE: is not supported";
-      case ErrorKind::kPathFileAccessError:
-        return "access denied (a directory, a device, or no permission to read)";
-      case ErrorKind::kTooManyFiles:
-        return "too many open files";
-      default:
-        return std::string("the device or file cannot be opened (") + ErrorMessage(kind) + ")";
-    }
-  }
-  if (step > kRecordCount) return std::string("the close is refused (") + ErrorMessage(kind) + ")";
-  switch (kind) {
-    case ErrorKind::kInputPastEnd:
-      return step == 1 ? "the data holds no record at all"
-                       : "the data ends after record " + std::to_string(step - 1);
-    case ErrorKind::kStringTooLong:
-      return "the field is longer than 32766 characters";
-    case ErrorKind::kOutOfMemory:
-      return "no memory is left for the field";
-    case ErrorKind::kOverflow:
-      return "the number is out of range (too large for single precision, a based number "
-             "over 32 bits, or beyond the range of its type mark)";
-    case ErrorKind::kIllegalFunctionCall:
-      return "the number breaks the number rules (a type mark whose range is not met, or a "
-             "minus sign on a based number)";
-    case ErrorKind::kDeviceIoError:
-      return "the file or device refuses the read";
-    default:
-      return ErrorMessage(kind);
-  }
-}
-
 std::vector<int> RecordsWithLoneLineFeeds(const ConfigTrace& trace) {
   std::vector<int> records;
   for (const RecordTrace& record : trace.records) {

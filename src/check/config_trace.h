@@ -7,6 +7,7 @@
 #include "base/run_error.h"
 #include "platform/device_opener.h"
 #include "platform/file_system.h"
+#include "run/config_failure.h"
 #include "run/field_reader.h"
 #include "run/field_scanner.h"
 
@@ -42,9 +43,6 @@ std::string RecordKind(int number);
 // The value a record gave: a text in quotation marks, a number in the
 // form the status table uses.
 std::string RecordValue(const RunConfig& config, int number);
-// Why the step failed, in plain words ("the data ends after record 1");
-// an open of a device word is told as the device's.
-std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source = ConfigSource::kFile);
 // The records that took in a line feed without a carriage return before it
 // (a file saved with Unix line ends), in order.
 std::vector<int> RecordsWithLoneLineFeeds(const ConfigTrace& trace);

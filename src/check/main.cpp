@@ -11,7 +11,9 @@
 #include "platform/file_ownership.h"
 #include "platform/file_system.h"
 #include "platform/host_file_facts.h"
+#include "platform/host_habits.h"
 #include "platform/interpreter_host.h"
+#include "run/program_options.h"
 
 namespace {
 
@@ -22,8 +24,9 @@ constexpr const char kUsage[] =
     "each record, the live file of every slot in use, the variants a pick can\n"
     "choose and whether they exist, and the command interpreter a run starts.\n"
     "Nothing is deleted, copied or started.\n"
-    "\n"
-    "      --help     display this help and exit\n"
+    "\n";
+
+constexpr const char kUsageTail[] =
     "      --version  output version information and exit\n"
     "\n"
     "Exit status:\n"
@@ -31,24 +34,23 @@ constexpr const char kUsage[] =
     " 1  a run shows the configuration report (the configuration cannot be read)\n"
     " 2  a run may leave a live file missing or unchanged\n";
 
-std::string Trimmed(const std::string& text) {
-  std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find_last_not_of(' ') + 1 - start);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace taviko;
   try {
     std::string tail = CommandTail(argc, argv);
-    std::string option = Trimmed(tail);
-    if (option == "--help") {
+    bool slash_help = ThisHostHabits().slash_help;
+    ProgramRequest request = ParseProgramRequest(tail, slash_help);
+    if (request == ProgramRequest::kHelp) {
       std::fputs(kUsage, stdout);
+      std::fputs(slash_help ? "  /?, --help     display this help and exit\n"
+                            : "      --help     display this help and exit\n",
+                 stdout);
+      std::fputs(kUsageTail, stdout);
       return 0;
     }
-    if (option == "--version") {
+    if (request == ProgramRequest::kVersion) {
       std::printf("taviko-check (Taviko) %.*s\n", static_cast<int>(kVersion.size()),
                   kVersion.data());
       return 0;

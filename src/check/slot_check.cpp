@@ -14,6 +14,7 @@
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "run/config_failure.h"
 #include "screen/number_text.h"
 
 namespace taviko {
@@ -129,13 +130,47 @@ bool ReportLiveFile(const std::string& target, CheckServices& services, ReportTe
   return true;
 }
 
+// For a variant name that the name rules refuse (a stem of nine or more
+// characters): the hint of the host file it means, if its directory holds
+// one.
+std::optional<std::string> RefusedVariantHint(const std::string& source, FileSystem& files) {
+  std::size_t cut = source.find_last_of("\\/:") + 1;
+  try {
+    std::string directory = DirectoryOf(NormaliseFileName(source.substr(0, cut) + "X", files).path);
+    if (std::optional<LongNamedFile> file = FindLongNamedFile(directory, source.substr(cut), files))
+      return LongNameHint(*file, true);
+  } catch (const RunError&) {
+    // Its directory cannot be named either.
+  }
+  return std::nullopt;
+}
+
 struct VariantSummary {
   std::size_t checked = 0;
   std::size_t existing = 0;
   std::vector<std::string> missing;  // "5 (WELCOME5.ANS)"
   std::optional<std::string> long_line;
   std::optional<std::string> change;
+  std::optional<std::string> hint;  // for the first variant missing
 };
+
+// Why a variant that no DOS name reaches is missing: the host file that its
+// name as written means, or the host names that were looked for and where.
+std::string MissingVariant(const std::string& source, const std::string& dos_path,
+                           FileSystem& files, VariantSummary& summary) {
+  std::string directory = DirectoryOf(dos_path);
+  std::string written = source.substr(source.find_last_of("\\/:") + 1);
+  if (std::optional<LongNamedFile> file = FindLongNamedFile(directory, written, files)) {
+    std::string hint = LongNameHint(*file, true);
+    if (!summary.hint) summary.hint = hint;
+    return "missing: " + hint;
+  }
+  std::string dos_name = dos_path.substr(directory.size());
+  std::optional<std::string> host_directory =
+      files.HostPath(directory.size() > 3 ? directory.substr(0, directory.size() - 1) : directory);
+  if (!host_directory) return "missing: its directory " + directory + " does not exist";
+  return "missing: no host file named " + dos_name + " in any letter case in " + *host_directory;
+}
 
 // Whether the variant a drawn number names exists, as a COPY through the
 // DOS view would find it: "exists (host path ...)" or why it is missing.
@@ -172,9 +207,15 @@ std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const
     } else if (!found.empty()) {
       state =
           "missing when the copy runs: it exists, but the deletion of a live name removes it first";
+    } else {
+      state = MissingVariant(source, normalised.path, files, summary);
     }
   } catch (const RunError& error) {
     state = "missing: the name rules refuse it: " + PlainReason(error.kind());
+    if (std::optional<std::string> hint = RefusedVariantHint(source, files)) {
+      state += "; " + *hint;
+      if (!summary.hint) summary.hint = *hint;
+    }
   }
   if (state.starts_with("exists")) {
     ++summary.existing;
@@ -222,6 +263,7 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
   if (!summary.missing.empty())
     report.Line("  problem: a run that picks " + summary.missing.front() + " leaves " + target +
                 " missing: that variant does not exist");
+  if (summary.hint) report.Line("  hint: " + *summary.hint);
   if (summary.long_line) report.Line("  problem: " + *summary.long_line);
   return !summary.missing.empty() || summary.long_line.has_value();
 }

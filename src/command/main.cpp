@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "base/version.h"
@@ -15,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/safe_replace.h"
+#include "platform/utf8_stream.h"
 
 namespace {
 
@@ -30,7 +32,16 @@ constexpr const char kUsage[] =
     "  /?, --help  display this help and exit\n"
     "  --version   output version information and exit\n";
 
+// The output in UTF-8 with LF line ends, as taviko writes its own stream,
+// when TAVIKO_CHARSET asks for it and standard output is no terminal.
+std::optional<taviko::Utf8LineTranslator> utf8_output;
+
 void Send(std::string& output) {
+  if (utf8_output) {
+    std::string translated;
+    utf8_output->Translate(output, translated);
+    output.swap(translated);
+  }
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
   output.clear();
@@ -75,6 +86,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: taviko-command [/C command-line]\n");
       return 2;
     }
+    if (!isatty(STDOUT_FILENO) && WantsUtf8Stream(EnvironmentStrings())) utf8_output.emplace();
     if (!HasDescriptorsForCopies()) {
       // What DOS says when a program has no handle left.
       std::fputs("Too many open files\r\n", stdout);

@@ -121,7 +121,8 @@ class RandomTree {
       } else if (kind < 3) {
         mkfifo(tree_.Path(relative).c_str(), 0644);
       } else if (kind < 4) {
-        symlink(Chance(50) ? "nowhere" : made_.front().c_str(), tree_.Path(relative).c_str());
+        (void)!symlink(Chance(50) ? "nowhere" : made_.front().c_str(),
+                       tree_.Path(relative).c_str());
       } else {
         tree_.File(relative, "x", Chance(15) ? 0444 : 0644);
       }

@@ -131,4 +131,22 @@ NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system)
   return NormalisedName{path, wildcard};
 }
 
+std::optional<LongNamedFile> FindLongNamedFile(const std::string& dos_directory,
+                                               std::string_view written_name,
+                                               FileSystem& file_system) {
+  std::string wanted = RaiseLetters(written_name);
+  if (wanted.empty() || PlainDosName(written_name) == wanted) return std::nullopt;
+  try {
+    for (const std::string& dos_name : file_system.FindFiles(dos_directory + "*.*")) {
+      std::optional<std::string> host = file_system.HostPath(dos_directory + dos_name);
+      if (!host) continue;
+      std::string host_name = host->substr(host->find_last_of("\\/") + 1);
+      if (RaiseLetters(host_name) == wanted) return LongNamedFile{host_name, dos_name};
+    }
+  } catch (const RunError&) {
+    // A directory that cannot be listed holds nothing to name.
+  }
+  return std::nullopt;
+}
+
 }  // namespace taviko

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,21 @@ struct NormalisedName {
 // character, a component that begins with a blank or a dot, a second dot, a
 // ".." above the root, or a path longer than kMaxPathLength.
 NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system);
+
+// A host file that a name as written means but that its DOS name misses:
+// one whose host name is `written_name` (the last component as written) in
+// any letter case, reached in DOS names only by its alias.
+struct LongNamedFile {
+  std::string host_name;  // "welcome1.html"
+  std::string dos_name;   // "WELCOM~1.HTM"
+};
+
+// Looks for that file among the ordinary files of `dos_directory` (a full
+// path ending in a separator). Nothing when there is none, when the name
+// is an 8.3 name already, or when the directory cannot be listed. Never
+// raises but for memory.
+std::optional<LongNamedFile> FindLongNamedFile(const std::string& dos_directory,
+                                               std::string_view written_name,
+                                               FileSystem& file_system);
 
 }  // namespace taviko

@@ -20,27 +20,46 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 class Utf8Sink final : public ByteSink {
  public:
   explicit Utf8Sink(std::unique_ptr<ByteSink> target) : target_(std::move(target)) {}
+  ~Utf8Sink() override {
+    if (translator_.Rest().empty()) return;
+    try {
+      target_->Write(translator_.Rest());
+      target_->Flush();
+    } catch (...) {
+      // The stream's last byte is lost with the stream.
+    }
+  }
+  Utf8Sink(const Utf8Sink&) = delete;
+  Utf8Sink& operator=(const Utf8Sink&) = delete;
 
   void Write(std::string_view bytes) override {
     translated_.clear();
-    for (char byte : bytes) {
-      auto code = static_cast<unsigned char>(byte);
-      if (code < 0x80) {
-        translated_ += byte;
-      } else {
-        AppendGlyphUtf8(translated_, code);
-      }
-    }
-    target_->Write(translated_);
+    translator_.Translate(bytes, translated_);
+    if (!translated_.empty()) target_->Write(translated_);
   }
   void Flush() override { target_->Flush(); }
 
  private:
   std::unique_ptr<ByteSink> target_;
+  Utf8LineTranslator translator_;
   std::string translated_;
 };
 
 }  // namespace
+
+void Utf8LineTranslator::Translate(std::string_view bytes, std::string& out) {
+  for (char byte : bytes) {
+    if (held_return_ && byte != '\n') out += '\r';
+    held_return_ = byte == '\r';
+    if (held_return_) continue;
+    auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) {
+      out += byte;
+    } else {
+      AppendGlyphUtf8(out, code);
+    }
+  }
+}
 
 bool WantsUtf8Stream(const std::vector<std::string>& environment) {
   for (const std::string& entry : environment) {

@@ -60,9 +60,10 @@ TEST(Utf8StreamTest, BytesFrom80hUpBecomeTheirGlyphs) {
       {"\x80\x8E\x9A\xE1", "\u00C7\u00C4\u00DC\u00DF"},
       {"\xE3\xF6\xFB\xFE", "\u03C0\u00F7\u221A\u25A0"},
       {"\xFF", "\u00A0"},
-      // Text, control bytes and line ends below 80h stay as they are (no
-      // pictures for 01h-1Fh and 7Fh: a log keeps its tabs and line ends).
-      {"A\r\n\t\x01\x1A\x1B[2J\x7F", "A\r\n\t\x01\x1A\x1B[2J\x7F"},
+      // Text and control bytes below 80h stay as they are (no pictures for
+      // 01h-1Fh and 7Fh: a log keeps its tabs); CR LF line ends become LF.
+      {"A\r\n\t\x01\x1A\x1B[2J\x7F", "A\n\t\x01\x1A\x1B[2J\x7F"},
+      {"a\rb\n\rc\r\r\n", "a\rb\n\rc\r\n"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
       {"", ""},
   };
@@ -80,8 +81,29 @@ TEST(Utf8StreamTest, WritesInOrderAndFlushesTheTarget) {
   sinks.sink->Write("\xC4\xC4");
   EXPECT_EQ(sinks.seen->flushes(), 0);
   sinks.sink->Flush();
-  EXPECT_EQ(sinks.seen->bytes(), "\u2500x\r\n\u2500\u2500");
+  EXPECT_EQ(sinks.seen->bytes(), "\u2500x\n\u2500\u2500");
   EXPECT_EQ(sinks.seen->flushes(), 1);
+}
+
+// A line end split between two writes, a flush between them, is still one
+// LF; a carriage return that ends the stream is written at its end.
+TEST(Utf8StreamTest, ACarriageReturnAtTheEndOfAWaitsForTheNextByte) {
+  struct Outside final : ByteSink {
+    explicit Outside(std::string& bytes_in) : bytes(bytes_in) {}
+    void Write(std::string_view more) override { bytes += more; }
+    void Flush() override {}
+    std::string& bytes;
+  };
+  std::string bytes;
+  {
+    std::unique_ptr<ByteSink> sink = Cp437ToUtf8Sink(std::make_unique<Outside>(bytes));
+    sink->Write("one\r");
+    sink->Flush();
+    EXPECT_EQ(bytes, "one");
+    sink->Write("\ntwo\r");
+    EXPECT_EQ(bytes, "one\ntwo");
+  }
+  EXPECT_EQ(bytes, "one\ntwo\r");
 }
 
 }  // namespace

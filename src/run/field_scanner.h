@@ -29,6 +29,9 @@ struct StreamPosition {
   std::uint64_t offset = 0;
   std::uint64_t line = 1;
   std::uint64_t column = 1;
+  // Line feeds taken without a carriage return right before them (lines
+  // saved with Unix line ends).
+  std::uint64_t lone_line_feeds = 0;
 };
 
 // The characters of a file or device, read once from the start. The end of
@@ -51,6 +54,7 @@ class CharStream {
     char c = buffer_[position_++];
     ++where_.offset;
     if (capture_ != nullptr) capture_->push_back(c);
+    if (c == '\n' && previous_ != '\r') ++where_.lone_line_feeds;
     if (c == '\r' || (c == '\n' && previous_ != '\r')) {
       ++where_.line;
       where_.column = 1;

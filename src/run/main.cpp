@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <string>
 
 #include "platform/break_guard.h"
 #include "platform/byte_sink.h"
@@ -14,10 +15,12 @@
 #include "platform/file_ownership.h"
 #include "platform/file_system.h"
 #include "platform/immediate_exit.h"
+#include "platform/host_habits.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
 #include "platform/utf8_stream.h"
+#include "run/program_options.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -45,12 +48,34 @@ constexpr char kOutOfMemoryLine[] = "\r\nOut of memory in memory management\r\n"
   taviko::ExitImmediately(taviko::kFatalExitStatus);
 }
 
+// --help and --version: answered before anything is drawn. Returns the
+// exit status, or -1 for a run.
+int AnswerRequest(const std::string& command_tail) {
+  using namespace taviko;
+  HostHabits habits = ThisHostHabits();
+  std::string text;
+  switch (ParseProgramRequest(command_tail, habits.slash_help)) {
+    case ProgramRequest::kRun:
+      return -1;
+    case ProgramRequest::kHelp:
+      text = UsageText(habits.slash_help, habits.line_end);
+      break;
+    case ProgramRequest::kVersion:
+      text = VersionText(habits.line_end);
+      break;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace taviko;
   std::set_terminate(EndOnTerminate);
   try {
+    std::string command_tail = CommandTail(argc, argv);
+    if (int status = AnswerRequest(command_tail); status >= 0) return status;
     BreakGuard break_guard;
     bool console = StandardOutputIsConsole();
     std::unique_ptr<Display> display = console ? OpenConsoleDisplay() : OpenNullDisplay();
@@ -77,7 +102,7 @@ int main(int argc, char** argv) {
                          *diagnostics,
                          HostInterpreter(),
                          RunsAsRoot()};
-    return RunSequence(CommandTail(argc, argv), services);
+    return RunSequence(command_tail, services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):
     // the fatal error's own line, written without allocating.

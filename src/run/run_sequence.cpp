@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "base/run_error.h"
+#include "platform/file_names.h"
+#include "platform/host_habits.h"
 #include "rotation/comspec_launcher.h"
 #include "rotation/copy_variants.h"
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "run/config_failure.h"
 #include "rotation/settle_kept_files.h"
 #include "run/config_reader.h"
 #include "run/field_reader.h"
@@ -42,6 +46,32 @@ void ReportConfigError(TextScreen& screen, const std::string& config_name) {
   screen.EndLine();
   screen.WriteText(" to see that it exists and contains the first Nine lines!");
   screen.EndLine();
+}
+
+// The configuration report's reason, on standard error. A line that cannot
+// be put together (no memory left) is left out: the report stands alone.
+void SayConfigFailure(Run& run, ConfigFailure failure) {
+  try {
+    // A file refused before its fields were read (not trusted, too large)
+    // has a reason of its own.
+    if (!run.reader.FailureReason().empty()) {
+      run.services.diagnostics.Say(run.config.config_name + " " + run.reader.FailureReason());
+      return;
+    }
+    failure.lone_line_feeds = run.reader.Position().lone_line_feeds > 0;
+    std::string host_file = failure.lone_line_feeds && failure.source == ConfigSource::kFile
+                                ? ConfigHostFile(run.config.config_name, run.services.file_system)
+                                : "";
+    std::string reason = ConfigFailureReason(failure, ThisHostHabits(), host_file);
+    if (failure.step == 0 && failure.kind == ErrorKind::kFileNotFound &&
+        failure.source == ConfigSource::kFile) {
+      std::string hint = ConfigNotFoundHint(run.config.config_name, run.services.file_system);
+      if (!hint.empty()) reason += "; " + hint;
+    }
+    run.services.diagnostics.Say(ConfigReportLine(run.config.config_name, reason));
+  } catch (const std::exception&) {
+    // Nothing more to say.
+  }
 }
 
 // Steps 6 to 10: every failure abandons just its step.
@@ -130,18 +160,25 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     // Reading may wait on a device or a pipe: show the frame first.
     run.screen.Flush();
     bool config_read = false;
+    ConfigFailure failure;
+    failure.source = ClassifyConfigName(run.config.config_name);
+    // Whatever failed, the report is the same; the line on standard error
+    // says what it was.
     try {
-      ReadRunConfig(run.reader, run.config);
+      ReadRunConfig(run.reader, run.config, [&failure](int step) { failure.step = step; });
       config_read = true;
+    } catch (const RunError& error) {
+      failure.kind = error.kind();
+    } catch (const std::bad_alloc&) {
+      failure.kind = ErrorKind::kOutOfMemory;
     } catch (const std::exception&) {
-      // Whatever failed, the report is the same.
+      failure.kind = ErrorKind::kDeviceIoError;
     }
     if (config_read) {
       RotateFiles(run);
     } else {
-      if (!run.reader.FailureReason().empty())
-        services.diagnostics.Say(run.config.config_name + " " + run.reader.FailureReason());
       ReportConfigError(run.screen, run.config.config_name);
+      SayConfigFailure(run, failure);
     }
     EndRun(run);
     return 0;

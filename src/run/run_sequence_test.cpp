@@ -81,7 +81,8 @@ TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
   EXPECT_TRUE(files_.DeleteLog().empty());
   EXPECT_TRUE(launcher_.Starts().empty());
   EXPECT_EQ(sink_.bytes(), "");
-  EXPECT_TRUE(diagnostics_.Lines().empty()) << "the report is the screen's";
+  EXPECT_EQ(diagnostics_.Lines(),
+            std::vector<std::string>{"TAVIKO.CFG cannot be read: the file does not exist"});
 }
 
 TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
@@ -90,21 +91,34 @@ TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
     std::string file;
     std::string content;
     std::string named;
+    std::string said;  // the reason on standard error
   };
   std::string twelve(kGoodConfig);
   twelve.erase(twelve.rfind("0\r\n"));
+  std::string unix_ends(kGoodConfig);
+  for (std::size_t at = unix_ends.find('\r'); at != std::string::npos; at = unix_ends.find('\r'))
+    unix_ends.erase(at, 1);
   const Case cases[] = {
-      {"", "TAVIKO.CFG", twelve, "TAVIKO.CFG"},
-      {"", "TAVIKO.CFG", "", "TAVIKO.CFG"},
-      {"my.cfg", "OTHER.CFG", kGoodConfig, "MY.CFG"},
-      {"my.cfg old", "OTHER.CFG", kGoodConfig, "MY.CFG OLD"},
+      {"", "TAVIKO.CFG", twelve, "TAVIKO.CFG", "the file ends after record 12"},
+      {"", "TAVIKO.CFG", "", "TAVIKO.CFG", "the file holds no record at all"},
+      {"", "TAVIKO.CFG", unix_ends, "TAVIKO.CFG",
+       "the file ends after record 1; its lines end in LF only: save it with CR LF line ends"},
+      {"my.cfg", "OTHER.CFG", kGoodConfig, "MY.CFG", "the file does not exist"},
+      {"my.cfg old", "OTHER.CFG", kGoodConfig, "MY.CFG OLD", "the file does not exist"},
+      {"a*.cfg", "OTHER.CFG", kGoodConfig, "A*.CFG",
+       "the name breaks the DOS name rules or holds a wildcard"},
+      {"kybd:", "OTHER.CFG", kGoodConfig, "KYBD:", "the keyboard cannot be opened"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail + " / " + c.file);
     display_ = MemoryDisplay();
     files_ = MemoryFileSystem();
+    diagnostics_ = MemoryDiagnostics();
     AddConfig(c.file, c.content);
     EXPECT_EQ(Run(c.tail), 0);
+    ASSERT_EQ(diagnostics_.Lines().size(), 1u);
+    EXPECT_EQ(diagnostics_.Lines()[0].rfind(c.named + " cannot be read: " + c.said, 0), 0u)
+        << diagnostics_.Lines()[0];
     EXPECT_EQ(Trimmed(13), "Error accessing Specified file '" + c.named + "' Please check");
     EXPECT_EQ(Trimmed(14), " to see that it exists and contains the first Nine lines!");
     ExpectEndOfRun();

@@ -451,7 +451,7 @@ TEST(Utf8StreamScreenTest, ColumnsCountCodePageBytes) {
   screen.WriteText("\xB3");
   std::string expected;
   for (int i = 0; i < 78; ++i) expected += "\u2500";
-  expected += "\u2502\u2502\r\n\u2502";
+  expected += "\u2502\u2502\n\u2502";
   EXPECT_EQ(seen.bytes(), expected);
 }
 

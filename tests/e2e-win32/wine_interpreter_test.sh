@@ -95,5 +95,5 @@ rm "$WORK/checks/LOGO1.GIF"
 in_cmd "$WORK/checks" "$check_windows"
 check_eq "checker, variant missing: exit status" 2 "$status"
 check_eq "checker, variant missing: names it" 1 \
-  "$(tr -d '\r' <"$WORK/out.bin" | grep -c 'LOGO1.GIF: missing$')"
+  "$(tr -d '\r' <"$WORK/out.bin" | grep -c 'LOGO1.GIF: missing: no host file named LOGO1.GIF in any letter case in ')"
 finish

@@ -10,12 +10,14 @@ needs x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
 build=$(dirname "$TAVIKO")
 cpack --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$WORK/cpack.log")"
-zips=("$WORK"/packages/taviko-*-win64.zip)
+version=$(sed -n 's/^project(taviko VERSION \([0-9.]*\).*/\1/p' "$TAVIKO_SOURCE_DIR/CMakeLists.txt")
+zips=("$WORK"/packages/taviko-"$version"-win64.zip)
 check_eq "one zip" 1 "${#zips[@]}"
 mkdir "$WORK/unzipped"
 (cd "$WORK/unzipped" && cmake -E tar xf "${zips[0]}")
 top=("$WORK"/unzipped/taviko-*-win64)
-for file in taviko.exe README.md taviko.txt examples/TAVIKO.CFG examples/login.cmd; do
+for file in taviko.exe README.md LICENSE taviko.txt examples/TAVIKO.CFG examples/login.cmd \
+  run-demo.cmd demo/files/TAVIKO.CFG demo/files/welcome1.ans; do
   if [ -f "$top/$file" ]; then pass; else fail "$file not in the zip"; fi
 done
 if [ -f "$build/taviko-check.exe" ]; then
@@ -53,5 +55,18 @@ for live in "$WORK"/demo/welcome.*; do
   done
   if [ -n "$found" ]; then pass; else fail "$(basename "$live") is no variant after the run"; fi
 done
+
+# The zipped demo: run-demo.cmd rotates a scratch copy of demo\files, whose
+# files stay as they were.
+cp -R "$top/demo/files" "$WORK/demo-before"
+status=0
+(cd "$top" && timeout 180 "$WINE" cmd /c run-demo.cmd >"$WORK/demo.out" 2>"$WORK/demo.err" </dev/null) ||
+  status=$?
+check_eq "run-demo.cmd: exit status" 0 "$status"
+held=$(LC_ALL=C grep -c 'holds WELCOME[0-9]\.\|holds welcome[0-9]\.' "$WORK/demo.out" || true)
+check_eq "run-demo.cmd: each live file holds a variant ($(tr -d '\r' <"$WORK/demo.out" | tail -5))" 4 "$held"
+if diff -r "$WORK/demo-before" "$top/demo/files" >/dev/null; then pass; else
+  fail "run-demo.cmd changed the zipped demo"
+fi
 
 finish

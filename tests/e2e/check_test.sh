@@ -47,7 +47,7 @@ tr -d '\r' <"$demo/TAVIKO.CFG" >"$demo/UNIX.CFG"
 check unix unix.cfg
 check_eq "Unix line ends: exit status" 1 "$status"
 said unix "warning: line feeds without a carriage return were taken into record 1 (reserved text)"
-said unix "error: record 2 (reserved number) at line 14, column 1 fails: the data ends after record 1"
+said unix "error: record 2 (reserved number) at line 14, column 1 fails: the file ends after record 1"
 
 sed 's/^2\r$/5\r/' "$demo/TAVIKO.CFG" >"$demo/MANY.CFG"
 check many many.cfg

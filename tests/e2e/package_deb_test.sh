@@ -9,6 +9,7 @@ needs dpkg-deb dpkg
 needs dpkg-shlibdeps dpkg-dev
 needs file file
 needs readelf binutils
+needs lintian lintian
 
 build=$(dirname "$TAVIKO")
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WORK/cpack.log" 2>&1; then
@@ -62,6 +63,37 @@ if [ -x "$build/taviko-check" ]; then
   if [ -x "$root/usr/bin/taviko-check" ]; then pass; else fail "taviko-check not in the package"; fi
 fi
 if grep -q '^Files: \*$' "$root/usr/share/doc/taviko/copyright"; then pass; else fail "copyright format"; fi
+if grep -qx 'License: Expat' "$root/usr/share/doc/taviko/copyright"; then pass; else
+  fail "copyright: no MIT (Expat) licence"
+fi
+gzip -cd "$root/usr/share/doc/taviko/changelog.gz" >"$WORK/changelog" || true
+if [[ "$(head -1 "$WORK/changelog")" == "taviko ($version) "* ]]; then
+  pass
+else
+  fail "changelog.gz missing or not for $version"
+fi
+# The hardening Debian builds with, and no compiler notes.
+for program in "$root"/usr/bin/*; do
+  name=$(basename "$program")
+  LC_ALL=C readelf -S -d -l "$program" >"$WORK/elf.txt"
+  if grep -q ' \.comment ' "$WORK/elf.txt"; then fail "$name: a .comment section"; else pass; fi
+  if grep -q 'GNU_RELRO' "$WORK/elf.txt"; then pass; else fail "$name: no RELRO"; fi
+  if grep -q 'NEEDED' "$WORK/elf.txt"; then
+    if grep -q 'BIND_NOW\|FLAGS.*NOW' "$WORK/elf.txt"; then pass; else fail "$name: not bound now"; fi
+  fi
+done
+
+# lintian as Debian's archive checks it: no error, no warning; the one
+# override is the static taviko-command's.
+status=0
+lintian -I -E --pedantic --fail-on error,warning "$deb" >"$WORK/lintian.txt" 2>&1 || status=$?
+check_eq "lintian: exit status ($(grep -v '^running with root' "$WORK/lintian.txt" | tr '\n' ' '))" 0 "$status"
+if grep -E '^[EW]: ' "$WORK/lintian.txt"; then fail "lintian: errors or warnings"; else pass; fi
+overrides="$root/usr/share/lintian/overrides/taviko"
+if [ -f "$overrides" ]; then
+  check_eq "the one lintian override" "taviko: statically-linked-binary [usr/bin/taviko-command]" \
+    "$(grep -v '^#' "$overrides")"
+fi
 # Owned by root, as dpkg would install them.
 if grep -v ' root/root ' "$WORK/contents"; then fail "files not owned by root"; else pass; fi
 

@@ -28,7 +28,8 @@ check_eq "a pipe names the upper-cased tail" \
 status=0
 "$TAVIKO" >/dev/null 2>"$WORK/err.txt" || status=$?
 check_eq "exit status into /dev/null" 0 "$status"
-check_eq "nothing on standard error" "" "$(cat "$WORK/err.txt")"
+check_eq "the reason on standard error" \
+  "taviko: TAVIKO.CFG cannot be read: the file does not exist" "$(cat "$WORK/err.txt")"
 
 # A reader that has gone away: the run still ends normally.
 {

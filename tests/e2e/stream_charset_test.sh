@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # TAVIKO_CHARSET=UTF-8: a redirected run's stream with every byte from 80h
-# up as the UTF-8 form of its code page 437 character, everything else as
-# before; without it, the stream stays in code page 437 byte for byte.
+# up as the UTF-8 form of its code page 437 character and LF line ends,
+# everything else as before; without it, the stream stays in code page 437
+# with CR LF line ends, byte for byte.
 source "$(dirname "$0")/lib.sh"
 
 needs iconv libc-bin
@@ -37,15 +38,17 @@ else
   fail "plain: message not in code page 437"
 fi
 
-# The oracle: iconv's own code page 437 table. It maps bytes below 80h to
-# themselves, as the option must.
-LC_ALL=C iconv -f CP437 -t UTF-8 "$WORK/plain.out" >"$WORK/expected"
+# The oracle: iconv's own code page 437 table, which maps bytes below 80h
+# to themselves, and CR LF made LF.
+LC_ALL=C iconv -f CP437 -t UTF-8 "$WORK/plain.out" | sed 's/\r$//' >"$WORK/expected"
+check_eq "plain: every line ends in CR LF" "$(wc -l <"$WORK/plain.out")" \
+  "$(LC_ALL=C grep -c $'\r$' "$WORK/plain.out")"
 for value in UTF-8 utf-8 UTF8; do
   run "utf8-$value" TAVIKO_CHARSET=$value
   check_file_eq "TAVIKO_CHARSET=$value: the stream in UTF-8" "$WORK/expected" "$WORK/utf8-$value.out"
 done
 if grep -q "(MÄNU1.ANS copied to MÄNU.ANS)" "$WORK/utf8-UTF-8.out" &&
-  grep -q "^ßX 0 "$'\r'"\$" "$WORK/utf8-UTF-8.out"; then
+  grep -q "^ßX 0 \$" "$WORK/utf8-UTF-8.out"; then
   pass
 else
   fail "UTF-8: message or table entry not as readable text"
@@ -61,6 +64,27 @@ for value in CP437 latin1 ""; do
   run "other-$value" TAVIKO_CHARSET=$value
   check_file_eq "TAVIKO_CHARSET=$value: byte for byte as without it" "$WORK/plain.out" "$WORK/other-$value.out"
 done
+
+# taviko-command, as the interpreter, writes its lines the same way.
+mkdir "$WORK/real"
+cd "$WORK/real"
+printf '%s\r\n' x 0 WELCOME "ANS,1" "N/A,0" "N/A,0" "N/A,0" "N/A,0" >TAVIKO.CFG
+echo one >welcome1.ans
+env -i COMSPEC="$TAVIKO_COMMAND" TAVIKO_CHARSET=UTF-8 "$TAVIKO" >"$WORK/real.out" </dev/null
+check_eq "UTF-8 with taviko-command: no carriage return" 0 "$(LC_ALL=C grep -c $'\r' "$WORK/real.out" || true)"
+if grep -x "        1 file(s) copied" "$WORK/real.out" >/dev/null; then
+  pass
+else
+  fail "UTF-8 with taviko-command: its COPY line is missing: $(cat "$WORK/real.out")"
+fi
+env -i COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" >"$WORK/real-plain.out" </dev/null
+if LC_ALL=C grep -x $'        1 file(s) copied\r' "$WORK/real-plain.out" >/dev/null; then
+  pass
+else
+  fail "taviko-command without the option: its COPY line lost its CR LF"
+fi
+
+cd "$WORK/run"
 
 # On a terminal the screen is the same with the option.
 tmux_run "$WORK/run" env TAVIKO_CHARSET=UTF-8 "$TAVIKO"

@@ -62,7 +62,8 @@ check_eq "demo: nothing on standard error" "" "$(cat "$WORK/err.txt")"
 # interpreter's complaint and the message; the exit status stays 0. A frozen
 # clock makes the pick repeatable: the first run, with every variant there,
 # tells which one it picks.
-faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+needs_faketime
+faketime_lib=$FAKETIME_LIB
 asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 missing="$WORK/missing"
 mkdir -p "$missing"

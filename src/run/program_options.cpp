@@ -1,0 +1,68 @@
+#include "run/program_options.h"
+
+#include "base/version.h"
+
+namespace taviko {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: taviko [CONFIG]\n"
+    "Rotate files: for each slot in use of the configuration CONFIG (TAVIKO.CFG in\n"
+    "the current directory when none is given), delete the live file BASE.EXT,\n"
+    "copy one of its variants BASE1.EXT, BASE2.EXT, ... chosen at random over it\n"
+    "with the command interpreter, and show the picks in a status table. Nothing\n"
+    "is read from the keyboard.\n"
+    "\n";
+
+constexpr std::string_view kUsageTail =
+    "\n"
+    "The configuration is thirteen fields: a text, a number, the base path, and\n"
+    "an extension and a count for each of five slots (N/A turns a slot off). Its\n"
+    "lines end in CR LF, and its names are DOS names (8.3).\n"
+    "\n"
+    "Exit status: 0 at every ordinary end, also when the configuration cannot\n"
+    "be read (the screen then shows the configuration report, and one line on\n"
+    "standard error says why); 255 after a fatal error. A step that fails is\n"
+    "named on standard error. Run taviko-check CONFIG first to see what a run\n"
+    "would do.\n";
+
+std::string WithLineEnds(std::string_view text, std::string_view line_end) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char c : text) {
+    if (c == '\n') {
+      out += line_end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ProgramRequest ParseProgramRequest(std::string_view command_tail, bool slash_help) {
+  command_tail = command_tail.substr(0, command_tail.find('\r'));
+  std::size_t start = command_tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return ProgramRequest::kRun;
+  std::string_view word =
+      command_tail.substr(start, command_tail.find_last_not_of(' ') + 1 - start);
+  if (word == "--help" || (slash_help && word == "/?")) return ProgramRequest::kHelp;
+  if (word == "--version") return ProgramRequest::kVersion;
+  return ProgramRequest::kRun;
+}
+
+std::string UsageText(bool slash_help, std::string_view line_end) {
+  std::string usage(kUsage);
+  usage += slash_help ? "  /?, --help     display this help and exit\n"
+                      : "      --help     display this help and exit\n";
+  usage += "      --version  output version information and exit\n";
+  usage += kUsageTail;
+  return WithLineEnds(usage, line_end);
+}
+
+std::string VersionText(std::string_view line_end) {
+  return "taviko (Taviko) " + std::string(kVersion) + std::string(line_end);
+}
+
+}  // namespace taviko
