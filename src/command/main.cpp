@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "base/version.h"
 #include "command/command_line.h"
 #include "command/interpreter.h"
+#include "platform/alias_hand_over_posix.h"
+#include "platform/dos_view_posix.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/safe_replace.h"
@@ -134,7 +137,12 @@ int main(int argc, char** argv) {
       WriteAll(STDERR_FILENO, "usage: taviko-command [/C command-line]\n");
       return 2;
     }
-    std::unique_ptr<FileSystem> files = OpenHostFileSystem();
+    // The names the starting run has resolved, so that the same files are
+    // found without reading their directories again.
+    DosView view = DosView::FromEnvironment();
+    if (const char* handed = std::getenv(std::string(kHandedAliasesName).c_str()))
+      view.TakeOver(handed);
+    std::unique_ptr<FileSystem> files = OpenHostFileSystem(std::move(view));
     if (!invocation.single_command) return RunSession(*files);
     std::string output;
     LineOutcome outcome = ExecuteLine(invocation.command_line, *files, output);
