@@ -18,6 +18,7 @@ if [ "${1:-}" = "--quick" ]; then
   shift
 fi
 build=$(cd "${1:-build}" && pwd)
+bench_dir=$(cd "$(dirname "$0")" && pwd)
 TAVIKO=$build/taviko
 COMMAND=$build/taviko-command
 for program in "$TAVIKO" "$COMMAND"; do
@@ -82,6 +83,17 @@ for size in "$SMALL_FILES" "$FILES"; do
   fill "$WORK/DEL$size" $((size - 500)) file
   printf '%s\r\n' TAVIKO 0 WELCOME '*' 1 N/A 0 N/A 0 N/A 0 N/A 0 >"$WORK/DEL$size/TAVIKO.CFG"
 done
+# A base path through an alias: SCREEN~1 is "screen saver area", beside
+# FILES names that share its first letters (screenshot1.dat, ...).
+mkdir -p "$WORK/ALIAS" && fill "$WORK/ALIAS" "$FILES" screenshot
+rotation_area "$WORK/ALIAS/screen saver area"
+printf '%s\r\n' TAVIKO 0 'SCREEN~1\WELCOME' ANS 3 ASC 3 TXT 3 GIF 3 HTM 3 >"$WORK/ALIAS/TAVIKO.CFG"
+# The floor: the same durable work with nothing else (bench/floor.cpp), and
+# the smallest static program, beside which taviko-command's size is given.
+${CXX:-c++} -O2 -static -o "$WORK/floor" "$bench_dir/floor.cpp"
+echo 'int main(void) { return 0; }' >"$WORK/empty.c"
+${CC:-cc} -O2 -static -o "$WORK/empty" "$WORK/empty.c" && strip "$WORK/empty"
+strip -o "$WORK/taviko-command.stripped" "$COMMAND"
 mkdir -p "$WORK/COPY"
 head -c $((COPY_MIB * 1024 * 1024)) /dev/urandom >"$WORK/COPY/SOURCE.BIN"
 sync
@@ -90,6 +102,16 @@ sync
 run_taviko() { COMSPEC=$COMMAND "$TAVIKO" </dev/null >/dev/null 2>&1; }
 run_taviko_deleting() { COMSPEC=/bin/true "$TAVIKO" </dev/null >/dev/null 2>&1; }
 run_script() { sh rotate.sh </dev/null >/dev/null 2>&1; }
+run_floor() { "$WORK/floor" $EXTENSIONS </dev/null >/dev/null 2>&1; }
+run_alias_script() { (cd "screen saver area" && sh rotate.sh) </dev/null >/dev/null 2>&1; }
+# On a pseudo-terminal that never answers the cursor query (script passes
+# the question on to /dev/null), and the same with the output redirected.
+run_taviko_silent_terminal() {
+  script -qfec "env COMSPEC='$COMMAND' '$TAVIKO'" /dev/null </dev/null >/dev/null 2>&1
+}
+run_taviko_redirected_in_script() {
+  script -qfec "env COMSPEC='$COMMAND' '$TAVIKO' >/dev/null" /dev/null </dev/null >/dev/null 2>&1
+}
 run_true() { /bin/true </dev/null >/dev/null 2>&1; }
 run_find_delete() { find . -maxdepth 1 -name "WELCOME.*" -delete </dev/null >/dev/null 2>&1; }
 run_command_copy() { "$COMMAND" /C "COPY SOURCE.BIN TARGET.BIN" </dev/null >/dev/null 2>&1; }
@@ -159,17 +181,27 @@ compare() {
   a=$(printf '%s\n' "${ours_times[@]}" | median)
   b=$(printf '%s\n' "${peer_times[@]}" | median)
   ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+  # The spread: the quartiles of the ratios of the pairs, run after run.
+  ratio="$ratio ($(for ((i = 0; i < REPS; ++i)); do
+    awk -v a="${ours_times[i]}" -v b="${peer_times[i]}" 'BEGIN { printf "%.4f\n", a / b }'
+  done | sort -n | awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'))"
   counts=$(strace_counts "$dir" "$prepare" "$ours")
   rows+=("| $figure | $(ms "$a") | $peer_name $(ms "$b") | $ratio | $goal | $counts |")
   echo "$a" >"$WORK/last-us"
   echo "done: $figure" >&2
 }
 
-compare "5-slot run, small directory" "$WORK/SMALL" prepare_none run_taviko run_script script "<= 0.5"
+compare "5-slot run, small directory" "$WORK/SMALL" prepare_none run_taviko run_script script "<= 0.4"
+compare "5-slot run, small directory, beside the floor program" "$WORK/SMALL" prepare_none \
+  run_taviko run_floor floor "<= 1.15"
 compare "5-slot run in a directory of $FILES files" "$WORK/BIG" prepare_none run_taviko run_script \
   script "<= 2"
 compare "5-slot run in a small directory under a parent of $FILES files" "$WORK/PARENT/AREA" \
   prepare_none run_taviko run_script script "<= 2"
+compare "5-slot run, base path SCREEN~1\\WELCOME among $FILES names sharing its prefix" \
+  "$WORK/ALIAS" prepare_none run_taviko run_alias_script script "<= 2"
+compare "5-slot run on a terminal that never answers" "$WORK/SMALL" prepare_none \
+  run_taviko_silent_terminal run_taviko_redirected_in_script "redirected" "<= 1.3, <= 600 ms"
 compare "all five slots N/A" "$WORK/NA" prepare_none run_taviko run_true /bin/true "<= 2"
 compare "\`*\` extension deleting 500 live files among $SMALL_FILES" "$WORK/DEL$SMALL_FILES" \
   prepare_live run_taviko_deleting run_find_delete "find -delete" "<= 1.5"
@@ -202,7 +234,25 @@ rss_command() {
   ) || true
   cat "$WORK/rss"
 }
+rss_alias() {  # PROGRAM: taviko or taviko-command, on the base path through the alias
+  (
+    cd "$WORK/ALIAS"
+    if [ "$1" = taviko ]; then
+      COMSPEC=/bin/true /usr/bin/time -f '%M' -o "$WORK/rss" "$TAVIKO" </dev/null >/dev/null 2>&1
+    else
+      /usr/bin/time -f '%M' -o "$WORK/rss" "$COMMAND" /C 'COPY SCREEN~1\WELCOME2.ANS SCREEN~1\WELCOME.ANS' \
+        </dev/null >/dev/null 2>&1
+    fi
+  ) || true
+  cat "$WORK/rss"
+}
+kib() { awk -v b="$1" 'BEGIN { printf "%.0f KB", b / 1024 }'; }
+command_bytes=$(stat -c %s "$WORK/taviko-command.stripped")
+empty_bytes=$(stat -c %s "$WORK/empty")
+rows+=("| taviko-command static binary, stripped | $(kib "$command_bytes") | empty static C program $(kib "$empty_bytes") | $(awk -v a="$command_bytes" -v b="$empty_bytes" 'BEGIN { printf "%.2f", a / b }') | <= 300 KB | |")
 if [ -x /usr/bin/time ]; then
+  rows+=("| peak resident memory of the run through SCREEN~1 among $FILES names: taviko | $(awk -v k="$(rss_alias taviko)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
+  rows+=("| peak resident memory of the run through SCREEN~1 among $FILES names: taviko-command | $(awk -v k="$(rss_alias command)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
   rows+=("| peak resident memory of a run among $FILES files: taviko | $(awk -v k="$(rss_taviko)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
   rows+=("| peak resident memory of the \`*\` deletion among $FILES files: taviko | $(awk -v k="$(rss_deleting)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
   rows+=("| peak resident memory of a run among $FILES files: taviko-command | $(awk -v k="$(rss_command)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
@@ -225,7 +275,7 @@ echo
 echo "Medians of $REPS runs each, $(date -u +%Y-%m-%d), $(nproc) cores; \`*\` deletion among $FILES" \
   "takes $(awk -v a="$large_us" -v b="$small_us" 'BEGIN { printf "%.1f", a / b }')x the time among $SMALL_FILES."
 echo
-echo "| figure | taviko | peer | ratio | goal | directory reads / stat calls per run |"
+echo "| figure | taviko | peer | ratio (quartiles of the pairs) | goal | directory reads / stat calls per run |"
 echo "|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 if [ -n "$fsync_ms" ]; then

@@ -221,6 +221,51 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
   return forms;
 }
 
+namespace {
+
+// A number of seven digits would let an alias lose its whole name part
+// (~1000000); below that, every alias keeps at least the first character
+// of its basis, and every plain form with a ~ begins as its basis does.
+std::string AliasGroup(std::string_view name, std::string_view extension) {
+  std::string group(1, name.empty() ? '~' : name.front());
+  group += '.';
+  group += extension;
+  return group;
+}
+
+}  // namespace
+
+std::string AliasGroupOfName(std::string_view host_name) {
+  // ASCII without blanks, the common case, is its own code page 437 text:
+  // the group is read off the bytes as BasisOf would make it.
+  bool plain_ascii = std::all_of(host_name.begin(), host_name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != ' ';
+  });
+  if (plain_ascii) {
+    auto fit = [](char c) {
+      char folded = FoldNameByte(c);
+      return IsUnfitNameByte(static_cast<unsigned char>(folded)) ? '_' : folded;
+    };
+    std::string_view text =
+        host_name.substr(std::min(host_name.find_first_not_of('.'), host_name.size()));
+    std::size_t dot = text.rfind('.');
+    std::string group(1, text.empty() ? '~' : fit(text.front()));
+    group += '.';
+    if (dot != std::string_view::npos)
+      for (char c : text.substr(dot + 1, kExtensionLength)) group += fit(c);
+    return group;
+  }
+  AliasBasis basis = BasisOf(host_name);
+  return AliasGroup(basis.name, basis.extension);
+}
+
+std::string AliasGroupOfForm(std::string_view form) {
+  std::size_t dot = form.find('.');
+  std::string_view name = form.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : form.substr(dot + 1);
+  return AliasGroup(name, extension);
+}
+
 std::string DirectoryKey(std::string_view name) {
   std::string key(kNameLength + kExtensionLength, ' ');
   std::size_t dot = name.find('.');
@@ -245,13 +290,29 @@ std::optional<std::string> FormOfName(std::string_view name) {
   return form;
 }
 
+namespace {
+
+// The small form of each capital (the last byte that folds to it), 0 for a
+// byte that has none; made once.
+char SmallFormOf(char capital) {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> smalls{};
+    for (int b = 0; b < 256; ++b) {
+      char small = static_cast<char>(b);
+      char folded = FoldNameByte(small);
+      if (folded != small) smalls[static_cast<unsigned char>(folded)] = small;
+    }
+    return smalls;
+  }();
+  return table[static_cast<unsigned char>(capital)];
+}
+
+}  // namespace
+
 PlainFormSpellings::PlainFormSpellings(std::string_view form) {
   for (char c : form) {
     Place place{Cp437ToHostName(std::string_view(&c, 1)), ""};
-    for (int b = 0; b < 256; ++b) {
-      char small = static_cast<char>(b);
-      if (small != c && FoldNameByte(small) == c) place.small = Cp437ToHostName({&small, 1});
-    }
+    if (char small = SmallFormOf(c); small != 0) place.small = Cp437ToHostName({&small, 1});
     // A capital's host bytes are as long as its small form's and sort
     // before them, so counting the bits counts in bytewise order.
     if (!place.small.empty()) letters_.push_back({capitals_.size(), place.small});

@@ -39,6 +39,18 @@ std::optional<std::string> PlainDosName(std::string_view host_name);
 // for which no alias is left gets an empty form: it is not seen.
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_names);
 
+// Which host names of a directory can decide one another's 8.3 forms: the
+// names of one alias group ("S.TXT": the first character of the alias
+// basis, `~` when it has none or begins with one, and its extension), in
+// a directory of fewer than kAliasGroupsApart entries. There the forms that
+// AssignDosNames gives the names of one group, sorted, are the forms it gives
+// them among all the names of the directory, so an alias is decided by the
+// names of its group alone.
+std::string AliasGroupOfName(std::string_view host_name);
+// The group of the names that decide which entry has the 8.3 form `form`.
+std::string AliasGroupOfForm(std::string_view form);
+inline constexpr std::size_t kAliasGroupsApart = 999'999;
+
 // The eleven-byte directory form of a name (name part padded to 8, extension
 // to 3, folded to upper case), as DOS compares names: "FOO." and "foo" are
 // both "FOO        ". Longer parts are cut; characters after a second dot

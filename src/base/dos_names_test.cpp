@@ -86,6 +86,59 @@ TEST(AssignDosNamesTest, NamesWithoutCodePageFormGetUnderscores) {
   EXPECT_EQ(AssignDosNames({"a;b=c.tar.gz"}), std::vector<std::string>{"A_B_CT~1.GZ"});
 }
 
+// The forms of a directory's names when each alias group is given its forms
+// on its own, sorted as the directory is.
+std::vector<std::string> FormsByGroup(const std::vector<std::string>& sorted_names) {
+  std::map<std::string, std::vector<std::size_t>> members;
+  for (std::size_t i = 0; i < sorted_names.size(); ++i)
+    members[AliasGroupOfName(sorted_names[i])].push_back(i);
+  std::vector<std::string> forms(sorted_names.size());
+  for (const auto& [group, indexes] : members) {
+    std::vector<std::string> names;
+    for (std::size_t i : indexes) names.push_back(sorted_names[i]);
+    std::vector<std::string> group_forms = AssignDosNames(names);
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+      forms[indexes[k]] = group_forms[k];
+      if (group_forms[k].find('~') != std::string::npos) {
+        EXPECT_EQ(AliasGroupOfForm(group_forms[k]), group) << sorted_names[indexes[k]];
+      }
+    }
+  }
+  return forms;
+}
+
+TEST(AliasGroupTest, EachGroupAloneGivesTheFormsOfTheWholeDirectory) {
+  // Few characters, so that names collide, numbers run past 9 and 99 and
+  // cut the names short, and plain forms with a ~ stand in the way.
+  const std::vector<std::string> pieces = {
+      "a", "A",        "ab",           "s",    "S", ".",  "..", "~", "~1", " ",
+      "1", "\xC3\xA9", "\xE2\x82\xAC", "\x7F", "+", "x.y"};
+  unsigned seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::set<std::string> unique;
+    std::size_t count = 50 + next() % 400;
+    while (unique.size() < count) {
+      std::string name;
+      for (unsigned length = 1 + next() % 6; length > 0; --length)
+        name += pieces[next() % pieces.size()];
+      if (name != "." && name != "..") unique.insert(name);
+    }
+    std::vector<std::string> names(unique.begin(), unique.end());
+    ASSERT_EQ(FormsByGroup(names), AssignDosNames(names)) << "round " << round;
+  }
+  const std::vector<std::string> long_run = [] {
+    std::vector<std::string> names = {"screen saver", "screen~1", "scree~10", "s~100"};
+    for (int i = 0; i < 1200; ++i) names.push_back("screenshot" + std::to_string(i));
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  EXPECT_EQ(FormsByGroup(long_run), AssignDosNames(long_run));
+}
+
 TEST(MatchesDosPatternTest, MatchesNameAndExtensionSeparately) {
   struct Case {
     const char* pattern;

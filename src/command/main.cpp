@@ -4,15 +4,19 @@
 // until EXIT or the end of the input.
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <exception>
-#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/version.h"
 #include "command/command_line.h"
 #include "command/interpreter.h"
+#include "platform/alias_hand_over_posix.h"
+#include "platform/dos_view_posix.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/safe_replace.h"
@@ -32,6 +36,19 @@ constexpr const char kUsage[] =
     "  /?, --help  display this help and exit\n"
     "  --version   output version information and exit\n";
 
+// Writes all of `text` to `fd` with plain write calls (no stdio, no
+// iostreams: the interpreter starts once per slot and carries neither).
+// A descriptor that stops taking bytes loses the rest; there is nobody to
+// tell.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 // The output in UTF-8 with LF line ends, as taviko writes its own stream,
 // when TAVIKO_CHARSET asks for it and standard output is no terminal.
 std::optional<taviko::Utf8LineTranslator> utf8_output;
@@ -42,22 +59,65 @@ void Send(std::string& output) {
     utf8_output->Translate(output, translated);
     output.swap(translated);
   }
-  std::fwrite(output.data(), 1, output.size(), stdout);
-  std::fflush(stdout);
+  WriteAll(STDOUT_FILENO, output);
   output.clear();
 }
+
+// Command lines from standard input, read in blocks with plain read calls.
+// A line ends at a line feed, which is not part of it; a last line without
+// one still counts, an empty end of input does not.
+class LineInput {
+ public:
+  bool Next(std::string& line) {
+    for (;;) {
+      std::size_t end = pending_.find('\n', scanned_);
+      if (end != std::string::npos) {
+        line.assign(pending_, 0, end);
+        pending_.erase(0, end + 1);
+        scanned_ = 0;
+        return true;
+      }
+      scanned_ = pending_.size();
+      if (ended_ || !Fill()) {
+        if (pending_.empty()) return false;
+        line.swap(pending_);
+        pending_.clear();
+        scanned_ = 0;
+        return true;
+      }
+    }
+  }
+
+ private:
+  // False at the end of the input or on a read error.
+  bool Fill() {
+    char block[4096];
+    for (;;) {
+      ssize_t got = read(STDIN_FILENO, block, sizeof block);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        ended_ = true;
+        return false;
+      }
+      pending_.append(block, static_cast<std::size_t>(got));
+      return true;
+    }
+  }
+
+  std::string pending_;
+  std::size_t scanned_ = 0;
+  bool ended_ = false;
+};
 
 int RunSession(taviko::FileSystem& files) {
   bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   int status = 0;
+  LineInput input;
   std::string line;
   std::string output;
   for (;;) {
-    if (interactive) {
-      std::fputs(">", stdout);
-      std::fflush(stdout);
-    }
-    if (!std::getline(std::cin, line)) break;
+    if (interactive) WriteAll(STDOUT_FILENO, ">");
+    if (!input.Next(line)) break;
     taviko::LineOutcome outcome = taviko::ExecuteLine(line, files, output);
     Send(output);
     if (outcome.exit) break;
@@ -74,33 +134,43 @@ int main(int argc, char** argv) {
     PrepareSafeReplacement();
     Invocation invocation = ParseInvocation(CommandTail(argc, argv));
     if (invocation.usage) {
-      std::fputs(kUsage, stdout);
+      WriteAll(STDOUT_FILENO, kUsage);
       return 0;
     }
     if (invocation.version) {
-      std::printf("taviko-command (Taviko) %.*s\n", static_cast<int>(kVersion.size()),
-                  kVersion.data());
+      std::string text = "taviko-command (Taviko) ";
+      text += kVersion;
+      text += '\n';
+      WriteAll(STDOUT_FILENO, text);
       return 0;
     }
     if (!invocation.unknown.empty()) {
-      std::fprintf(stderr, "usage: taviko-command [/C command-line]\n");
+      WriteAll(STDERR_FILENO, "usage: taviko-command [/C command-line]\n");
       return 2;
     }
     if (!isatty(STDOUT_FILENO) && WantsUtf8Stream(EnvironmentStrings())) utf8_output.emplace();
     if (!HasDescriptorsForCopies()) {
       // What DOS says when a program has no handle left.
-      std::fputs("Too many open files\r\n", stdout);
-      std::fflush(stdout);
+      std::string line = "Too many open files\r\n";
+      Send(line);
       return 1;
     }
-    std::unique_ptr<FileSystem> files = OpenHostFileSystem();
+    // The names the starting run has resolved, so that the same files are
+    // found without reading their directories again.
+    DosView view = DosView::FromEnvironment();
+    if (const char* handed = std::getenv(std::string(kHandedAliasesName).c_str()))
+      view.TakeOver(handed);
+    std::unique_ptr<FileSystem> files = OpenHostFileSystem(std::move(view));
     if (!invocation.single_command) return RunSession(*files);
     std::string output;
     LineOutcome outcome = ExecuteLine(invocation.command_line, *files, output);
     Send(output);
     return outcome.status;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "taviko-command: %s\n", error.what());
+    std::string text = "taviko-command: ";
+    text += error.what();
+    text += '\n';
+    WriteAll(STDERR_FILENO, text);
     return 1;
   }
 }

@@ -1,7 +1,5 @@
 #include "command/messages.h"
 
-#include <cstdio>
-
 namespace taviko {
 namespace {
 
@@ -15,9 +13,19 @@ std::string WithName(std::string_view text, std::string_view name) {
 }  // namespace
 
 std::string FilesCopiedMessage(int count) {
-  char line[48];
-  std::snprintf(line, sizeof line, "%9d file(s) copied", count);
-  return line;
+  // The count right-aligned in nine places, as DOS writes it.
+  char digits[12];
+  std::size_t length = 0;
+  long long rest = count < 0 ? -static_cast<long long>(count) : count;
+  do {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (count < 0) digits[length++] = '-';
+  std::string message(length < 9 ? 9 - length : 0, ' ');
+  while (length > 0) message += digits[--length];
+  message += " file(s) copied";
+  return message;
 }
 
 std::string FileNotFoundMessage(std::string_view name) { return WithName("File not found", name); }

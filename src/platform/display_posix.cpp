@@ -40,7 +40,8 @@ constexpr std::size_t kFlushThreshold = 16384;
 // later, so that the display can always be restored, also when memory has
 // run out.
 constexpr std::size_t kOutputRoom = 2 * kFlushThreshold;
-constexpr int kCursorReportTimeoutMs = 500;
+// What one run waits for cursor reports, all questions together.
+constexpr int kCursorReportAllowanceMs = 500;
 constexpr DisplaySize kFallbackSize{25, 80};
 
 // The controlling terminal, for reading the cursor back; only when it is the
@@ -179,7 +180,7 @@ class TerminalDisplay final : public Display {
       size_ = now;
       outcome.mode_changed = true;
     } else {
-      outcome.cursor = QueryCursorPosition(tty_fd_, kCursorReportTimeoutMs);
+      outcome.cursor = cursor_reports_.Query(tty_fd_);
     }
     at_ = outcome.cursor;
     echo_off_.Apply();
@@ -270,6 +271,7 @@ class TerminalDisplay final : public Display {
   int tty_fd_;
   TerminalSignalGuard signal_guard_;
   EchoOff echo_off_;
+  CursorReports cursor_reports_{kCursorReportAllowanceMs};
   std::string out_;
   std::optional<CellPosition> at_;      // where the terminal's cursor is, if known
   std::optional<CellPosition> wanted_;  // where the display cursor should be

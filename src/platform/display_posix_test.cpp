@@ -160,6 +160,55 @@ TEST(TerminalDisplayTest, ChildHandOverReadsTheCursorBack) {
   EXPECT_EQ(Count(out.substr(query), "\x1B[1;24r"), 1u) << "program modes back after the child";
 }
 
+// Five children in one run, as a run with five slots hands the terminal
+// over: a terminal that answers is asked after each of them, one that never
+// answers only after the first.
+std::string FiveHandOvers() {
+  std::unique_ptr<Display> display = OpenConsoleDisplay();
+  std::string answers;
+  for (int child = 0; child < 5; ++child) {
+    display->PlaceCursor(10 + child, 1);
+    display->ReleaseForChild();
+    ChildOutcome outcome = display->ReclaimAfterChild();
+    answers += outcome.cursor ? std::to_string(outcome.cursor->row) : std::string("-");
+    answers += ' ';
+  }
+  display->Restore();
+  return answers;
+}
+
+TEST(TerminalDisplayTest, ASilentTerminalIsAskedOnceAndATalkativeOneEveryTime) {
+  struct Case {
+    const char* name;
+    bool answers;
+    std::size_t questions;
+    const char* outcomes;
+  };
+  const Case cases[] = {
+      {"answering", true, 5, "[10 11 12 13 14 ]"},
+      {"silent", false, 1, "[- - - - - ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyRun run = RunOnPty(
+        [] {
+          std::string answers = FiveHandOvers();
+          std::printf("[%s]", answers.c_str());
+          std::fflush(stdout);
+        },
+        [answers = c.answers, asked = std::size_t{0}](int master,
+                                                      const std::string& output) mutable {
+          if (!answers) return;
+          for (; Count(output, "\x1B[6n") > asked; ++asked) {
+            std::string report = "\x1B[" + std::to_string(10 + asked) + ";1R";
+            (void)!write(master, report.data(), report.size());
+          }
+        });
+    EXPECT_EQ(Count(run.output, "\x1B[6n"), c.questions) << testing::PrintToString(run.output);
+    EXPECT_NE(run.output.find(c.outcomes), std::string::npos) << testing::PrintToString(run.output);
+  }
+}
+
 // Keys typed while the display is held (before the cursor report, with it,
 // after it) are not echoed and are still there for the next reader.
 TEST(TerminalDisplayTest, TypedKeysAreNotEchoedAndOutliveTheCursorReport) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/dos_names.h"
+#include "platform/alias_hand_over_posix.h"
 #include "platform/host_directory_posix.h"
 
 namespace taviko {
@@ -142,6 +143,17 @@ class DosView::Cache {
       }
     }
   }
+  // Aliases handed over by the starting process, and those resolved here.
+  std::vector<HandedAlias> handed_in;
+  std::vector<HandedAlias> resolved;
+  // Forgets what was handed over for a directory this process has changed.
+  void Changed(const std::string& host_directory) {
+    std::vector<std::string> paths = {host_directory};
+    for (HostDirectory* known : Known(host_directory)) paths.push_back(known->path());
+    std::erase_if(handed_in, [&](const HandedAlias& alias) {
+      return std::find(paths.begin(), paths.end(), alias.directory) != paths.end();
+    });
+  }
   int Reads() const {
     int reads = forgotten_reads_;
     for (const auto& [path, directory] : directories_) reads += directory->reads();
@@ -163,6 +175,61 @@ class DosView::Cache {
 DosView::DosView() : cache_(std::make_shared<Cache>()) {}
 
 std::string DosTarget::HostPath() const { return JoinHost(host_directory, host_name); }
+
+namespace {
+
+constexpr std::size_t kHandedAliasLimit = 32;
+
+// The file a host path names (a link itself), as device and inode.
+bool SameFile(const std::string& host_path, const HandedAlias& alias) {
+  struct stat status {};
+  return lstat(host_path.c_str(), &status) == 0 && status.st_dev == alias.device &&
+         status.st_ino == alias.inode;
+}
+
+}  // namespace
+
+// An 8.3 form in a host directory: an alias handed over while it still
+// names the same file, else the directory's answer; aliases found are kept
+// for handing over.
+std::optional<HostDirectory::Entry> DosView::FindForm(const std::string& host_directory,
+                                                      const std::string& form) const {
+  bool alias = form.find('~') != std::string::npos;
+  if (alias) {
+    for (const HandedAlias& handed : cache_->handed_in) {
+      if (handed.directory == host_directory && handed.form == form &&
+          SameFile(JoinHost(host_directory, handed.host_name), handed))
+        return HostDirectory::Entry{handed.host_name, form, 0};
+    }
+  }
+  std::optional<HostDirectory::Entry> found = cache_->Directory(host_directory).FindForm(form);
+  if (found && alias && cache_->resolved.size() < kHandedAliasLimit) {
+    HandedAlias resolved{host_directory, form, found->host_name};
+    if (std::find(cache_->resolved.begin(), cache_->resolved.end(), resolved) ==
+        cache_->resolved.end())
+      cache_->resolved.push_back(std::move(resolved));
+  }
+  return found;
+}
+
+std::string DosView::HandOver() const {
+  std::vector<HandedAlias> current;
+  for (const HandedAlias& alias : cache_->resolved) {
+    // As the view sees it now, after this process's own changes.
+    std::optional<HostDirectory::Entry> found =
+        cache_->Directory(alias.directory).FindForm(alias.form);
+    struct stat status {};
+    if (!found || lstat(JoinHost(alias.directory, found->host_name).c_str(), &status) != 0)
+      continue;
+    current.push_back(
+        {alias.directory, alias.form, found->host_name, status.st_dev, status.st_ino});
+  }
+  return EncodeHandedAliases(current);
+}
+
+void DosView::TakeOver(std::string_view handed) const {
+  cache_->handed_in = DecodeHandedAliases(handed);
+}
 
 DosView DosView::FromEnvironment() {
   const char* setting = std::getenv("TAVIKO_DRIVES");
@@ -263,7 +330,7 @@ std::optional<DosView::Resolved> DosView::ResolveParent(std::string_view path) c
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     std::optional<std::string> form = FormOfName(components[i]);
     std::optional<HostDirectory::Entry> found =
-        form ? cache_->Directory(resolved.host_directory).FindForm(*form) : std::nullopt;
+        form ? FindForm(resolved.host_directory, *form) : std::nullopt;
     if (!found) return std::nullopt;
     resolved.host_directory = JoinHost(resolved.host_directory, found->host_name);
   }
@@ -281,7 +348,7 @@ std::optional<DosEntry> DosView::FindWithin(const Resolved& resolved, bool with_
   HostDirectory& directory = cache_->Directory(resolved.host_directory);
   std::optional<std::string> form = FormOfName(resolved.last);
   if (!directory.Readable() || !form) return std::nullopt;
-  std::optional<HostDirectory::Entry> found = directory.FindForm(*form);
+  std::optional<HostDirectory::Entry> found = FindForm(resolved.host_directory, *form);
   if (!found) return std::nullopt;
   if (with_attributes) return MakeEntry(resolved.host_directory, *found);
   return DosEntry{found->dos_name, found->host_name,
@@ -337,11 +404,13 @@ std::optional<DosTarget> DosView::Target(std::string_view path) const {
 
 void DosView::NoteCreated(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
+  cache_->Changed(directory);
   for (HostDirectory* known : cache_->Known(directory)) known->Added(name);
 }
 
 void DosView::NoteRemoved(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
+  cache_->Changed(directory);
   for (HostDirectory* known : cache_->Known(directory)) known->Removed(name);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/host_directory_posix.h"
 
 namespace taviko {
 
@@ -113,6 +114,17 @@ class DosView {
   // and one more for a moment while a directory is read); they are opened
   // again when needed. Never fails.
   void ReleaseHandles() const;
+  // The aliases (8.3 forms with a ~) this view has resolved, as they stand
+  // now, in the form of kHandedAliasesName's value (empty when there are
+  // none): the processes a run starts take them over instead of reading and
+  // numbering those directories again.
+  std::string HandOver() const;
+  // Takes over the aliases that the process which started this one handed
+  // over (HandOver). One is used only while its host name is still the
+  // same file (device and inode) and this process has changed nothing in
+  // its directory; otherwise the directory is read as always. Entries that
+  // are not well formed are ignored.
+  void TakeOver(std::string_view handed) const;
   // How many times a host directory's names have been read (for tests).
   int DirectoryReads() const;
 
@@ -129,6 +141,8 @@ class DosView {
   const Drive* DriveOf(char letter) const;
   std::optional<Resolved> ResolveParent(std::string_view path) const;
   std::optional<DosEntry> FindWithin(const Resolved& resolved, bool with_attributes) const;
+  std::optional<HostDirectory::Entry> FindForm(const std::string& host_directory,
+                                               const std::string& form) const;
   std::optional<std::string> DosFormBelow(const std::string& root,
                                           const std::string& host_path) const;
 

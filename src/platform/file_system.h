@@ -133,6 +133,11 @@ class FileSystem {
   // never read). Never raises.
   virtual WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
                                  const std::vector<std::string>& sources) = 0;
+  // Adds to `environment` (the strings a process the run starts is given)
+  // what lets that process find the files this view has resolved without
+  // reading their directories again, in place of any such string already
+  // there. Does nothing where there is nothing to hand over. Never raises.
+  virtual void HandOverTo(std::vector<std::string>& environment) { (void)environment; }
 };
 
 // The host file system: on POSIX seen through the DOS view that the

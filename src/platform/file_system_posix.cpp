@@ -8,6 +8,7 @@
 
 #include "base/dos_names.h"
 #include "base/run_error.h"
+#include "platform/alias_hand_over_posix.h"
 #include "platform/dos_view_posix.h"
 #include "platform/file_ownership_posix.h"
 #include "platform/file_system.h"
@@ -272,6 +273,13 @@ class HostFileSystem final : public FileSystem {
     WriteOutcome outcome = ReplaceSafely(*directory, host_name, host_sources);
     if (outcome == WriteOutcome::kDone) view_.NoteCreated(*directory + "/" + host_name);
     return outcome;
+  }
+
+  void HandOverTo(std::vector<std::string>& environment) override {
+    std::string prefix = std::string(kHandedAliasesName) + "=";
+    std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    std::string handed = view_.HandOver();
+    if (!handed.empty()) environment.push_back(prefix + handed);
   }
 
  private:

@@ -162,11 +162,75 @@ std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string
   return std::nullopt;
 }
 
+// A form with a ~ among the names of its alias group only: one pass that
+// keeps the group's names, which are then sorted and given their forms. A
+// small directory is kept whole instead, and one too large for the groups
+// to be apart is listed whole.
+std::optional<HostDirectory::Entry> HostDirectory::FromAliasGroup(const std::string& form) {
+  std::string group = AliasGroupOfForm(form);
+  auto known = groups_.find(group);
+  if (known == groups_.end()) {
+    std::vector<std::pair<std::string, unsigned char>> read;
+    std::vector<std::pair<std::string, unsigned char>> all;
+    std::size_t entries = 0;
+    bool ok = ReadNames([&](std::string_view name, unsigned char type) {
+      if (++entries <= kKeptListingLimit) all.emplace_back(name, type);
+      if (entries == kKeptListingLimit + 1)
+        std::vector<std::pair<std::string, unsigned char>>().swap(all);
+      if (AliasGroupOfName(name) == group) read.emplace_back(name, type);
+    });
+    if (!ok) return std::nullopt;
+    if (entries <= kKeptListingLimit) {
+      // A small directory is kept whole, as a first look at it would keep it.
+      listing_ = SortedListing(std::move(all));
+      return FromListing(form);
+    }
+    if (entries >= kAliasGroupsApart) return FromListing(form);
+    std::sort(read.begin(), read.end());
+    AliasGroupNames names;
+    for (auto& [name, type] : read) {
+      names.names.push_back(std::move(name));
+      names.types.push_back(type);
+    }
+    known = groups_.emplace(std::move(group), std::move(names)).first;
+  }
+  AliasGroupNames& names = known->second;
+  if (!names.settled) {
+    names.forms = AssignDosNames(names.names);
+    names.settled = true;
+  }
+  for (std::size_t i = 0; i < names.forms.size(); ++i)
+    if (names.forms[i] == form) return Entry{names.names[i], form, names.types[i]};
+  return std::nullopt;
+}
+
+// Keeps a group read before up to date with a change of this process.
+void HostDirectory::NoteInGroup(const std::string& host_name, bool present) {
+  if (groups_.empty()) return;
+  auto known = groups_.find(AliasGroupOfName(host_name));
+  if (known == groups_.end()) return;
+  AliasGroupNames& names = known->second;
+  auto it = std::lower_bound(names.names.begin(), names.names.end(), host_name);
+  std::size_t at = static_cast<std::size_t>(it - names.names.begin());
+  bool there = it != names.names.end() && *it == host_name;
+  if (present && !there) {
+    names.names.insert(it, host_name);
+    names.types.insert(names.types.begin() + static_cast<std::ptrdiff_t>(at), 0);
+  } else if (!present && there) {
+    names.names.erase(it);
+    names.types.erase(names.types.begin() + static_cast<std::ptrdiff_t>(at));
+  } else {
+    return;
+  }
+  names.settled = false;
+}
+
 std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& form) {
   if (!Readable()) return std::nullopt;
   // Only a form with a ~ can be an alias; any other one belongs to the
   // first of its letter-case variants that exists.
-  if (listing_ || form.find('~') != std::string::npos) return FromListing(form);
+  if (listing_) return FromListing(form);
+  if (form.find('~') != std::string::npos) return FromAliasGroup(form);
   auto known = owners_.find(form);
   if (known == owners_.end()) {
     // The form itself in host bytes (all capitals) sorts first.
@@ -277,6 +341,7 @@ std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view patte
 
 void HostDirectory::Added(const std::string& host_name) {
   if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
+  NoteInGroup(host_name, true);
   if (!listing_) return;
   Listing& listing = *listing_;
   auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
@@ -295,6 +360,7 @@ void HostDirectory::Added(const std::string& host_name) {
 
 void HostDirectory::Removed(const std::string& host_name) {
   if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
+  NoteInGroup(host_name, false);
   if (!listing_) return;
   Listing& listing = *listing_;
   auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);

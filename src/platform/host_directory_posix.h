@@ -74,6 +74,13 @@ class HostDirectory {
     std::vector<std::string> forms;  // index for index, once names are settled
     bool settled = false;
   };
+  // The names of one alias group (AliasGroupOfName), sorted, and their forms.
+  struct AliasGroupNames {
+    std::vector<std::string> names;
+    std::vector<unsigned char> types;
+    std::vector<std::string> forms;
+    bool settled = false;
+  };
   enum class Probe { kAbsent, kPresent, kUnknown };
 
   template <typename Visit>
@@ -86,6 +93,8 @@ class HostDirectory {
   Probe ProbeName(const std::string& host_name);
   bool ProbingIsCheaper(std::size_t probes);
   std::optional<Entry> FromListing(const std::string& form);
+  std::optional<Entry> FromAliasGroup(const std::string& form);
+  void NoteInGroup(const std::string& host_name, bool present);
   bool MatchInOnePass(std::string_view pattern, std::vector<Entry>& matches);
 
   std::string path_;
@@ -96,6 +105,8 @@ class HostDirectory {
   std::optional<Listing> listing_;
   // Plain 8.3 form -> host name that keeps it ("" when none does), as probed.
   std::unordered_map<std::string, std::string> owners_;
+  // Alias groups read for a form with a ~ while there is no full listing.
+  std::unordered_map<std::string, AliasGroupNames> groups_;
   int reads_ = 0;
 };
 

@@ -267,6 +267,17 @@ std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms) {
   return position;
 }
 
+std::optional<CellPosition> CursorReports::Query(int tty_fd) {
+  if (tty_fd < 0 || silent_ || left_ms_ <= 0) return std::nullopt;
+  if (tcgetpgrp(tty_fd) != getpgrp()) return std::nullopt;
+  long long start = MonotonicMilliseconds();
+  std::optional<CellPosition> position = QueryCursorPosition(tty_fd, left_ms_);
+  long long spent = MonotonicMilliseconds() - start;
+  left_ms_ -= static_cast<int>(std::min<long long>(spent, left_ms_));
+  if (!position) silent_ = true;
+  return position;
+}
+
 void WriteAll(int fd, std::string_view bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {

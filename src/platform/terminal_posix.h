@@ -55,6 +55,27 @@ std::optional<CellPosition> ParseCursorReport(std::string_view answer);
 // after its question had timed out is skipped. Never allocates.
 std::optional<CellPosition> QueryCursorPosition(int tty_fd, int timeout_ms);
 
+// The cursor questions of one run: all of them together wait at most
+// `total_ms` for answers, and a terminal that let one question go
+// unanswered is not asked again (it is taken to be one that never answers).
+// A process outside the terminal's foreground group is not asked, and that
+// does not count against the terminal. Never allocates.
+class CursorReports {
+ public:
+  explicit CursorReports(int total_ms) : left_ms_(total_ms) {}
+
+  // As QueryCursorPosition, within what is left of the allowance; nothing
+  // without asking once the allowance is used up or the terminal has been
+  // silent.
+  std::optional<CellPosition> Query(int tty_fd);
+
+  bool silent() const { return silent_; }
+
+ private:
+  int left_ms_;
+  bool silent_ = false;
+};
+
 // Writes all of `bytes` to `fd`, retrying after interruptions; a failure
 // drops the rest.
 void WriteAll(int fd, std::string_view bytes);

@@ -150,6 +150,7 @@ int CommandInterpreter::Run(const std::string& command_line) {
   }
   std::string argument_text = JoinText({kArgumentPrefix, command_line});
   std::vector<std::string> child_environment = ChildEnvironment(environment_, host_);
+  file_system_.HandOverTo(child_environment);
 
   screen_.YieldToChild();
   LaunchOutcome outcome;
