@@ -2,6 +2,8 @@
 ; into the start-up (real-mode interrupts and the exit) and the interrupt
 ; entry points of its IDT.
 
+%include "startup.inc"
+
         bits 32
 
         section .text.dos_header progbits alloc exec
@@ -11,14 +13,13 @@
         global _start
 dos_image_header:
         db 'TAVI'
+        assert_offset dos_image_header, HDR_ENTRY
         dd _start
+        assert_offset dos_image_header, HDR_TLS
         dd __tls_pointer
+        assert_offset dos_image_header, HDR_STACK
         dd __stack_top
-
-; The start-up block's layout (see start.asm).
-SB_CALL_REAL    equ 12
-SB_EXIT         equ 20
-R_SIZE          equ 44
+        assert_offset dos_image_header, HDR_SIZE
 
         section .data
         global dos_startup_block

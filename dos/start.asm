@@ -10,7 +10,11 @@
 ; are loaded again after every call, since a program run by EXEC may have
 ; loaded its own.
 ;
-; Build: nasm -f bin -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
+; What the start-up and the image share (selectors, the image's header, the
+; start-up block, the register set) is in startup.inc; dos/README.md tells
+; the boot order and the way down to real mode and back.
+;
+; Build: nasm -f bin -I dos/ -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
 ; IMAGE_MEMORY is the image's extent in memory (its bss and stack included).
 
 %ifndef IMAGE
@@ -20,34 +24,7 @@
 %error "IMAGE_MEMORY (the image's size in memory) must be defined"
 %endif
 
-SEL_CODE32   equ 0x08   ; image code, base = image, 4 GB
-SEL_DATA32   equ 0x10   ; image data, base = image, 4 GB
-SEL_CODE16   equ 0x18   ; start-up code, 16-bit, 64 KB
-SEL_DATA16   equ 0x20   ; start-up data, 16-bit, 64 KB
-SEL_TLS      equ 0x28   ; thread pointer of the image (GS)
-SEL_STUB32   equ 0x30   ; start-up code, 32-bit
-
-; Offsets in the image's header (at image offset 0).
-HDR_MAGIC    equ 0
-HDR_ENTRY    equ 4
-HDR_TLS      equ 8
-HDR_STACK    equ 12
-
-; The register set handed over by the image (as DPMI's real-mode call
-; structure, without CS:IP and SS:SP).
-R_EDI   equ 0
-R_ESI   equ 4
-R_EBP   equ 8
-R_EBX   equ 16
-R_EDX   equ 20
-R_ECX   equ 24
-R_EAX   equ 28
-R_FLAGS equ 32
-R_ES    equ 34
-R_DS    equ 36
-R_FS    equ 38
-R_GS    equ 40
-R_SIZE  equ 44
+%include "startup.inc"
 
 RM_STACK_SIZE equ 4096
 
@@ -71,13 +48,37 @@ RM_STACK_SIZE equ 4096
         section stub follows=header vstart=0
         bits 16
 
+; The start-up in order: each step returns with CF clear, or with CF set
+; and DX at the message with which the program refuses to run.
 start:
         mov ax, cs
         mov ds, ax
         mov [psp_segment], es
+        call check_processor
+        jc refuse
+        call check_real_mode
+        jc refuse
+        call check_coprocessor
+        jc refuse
+        call shrink_memory
+        jc refuse
+        call enable_a20
+        jc refuse
+        call find_image
+        jc refuse
+        call set_up_gdt
+        jmp go_to_protected_mode
 
-        ; The decision of CheckMachine (src/platform/machine_check.h): an 8086
-        ; keeps FLAGS bits 12-15 set, a 286 in real mode keeps them clear.
+; DX = message: writes it and ends the program with status 255.
+refuse:
+        mov ah, 0x09
+        int 0x21
+        mov ax, 0x4CFF
+        int 0x21
+
+; A 386 or later: an 8086 keeps FLAGS bits 12-15 set, a 286 in real mode
+; keeps them clear.
+check_processor:
         pushf
         pop cx
         mov ax, cx
@@ -99,15 +100,30 @@ start:
         popf
         test ax, 0xF000
         jz .needs_386
+        clc
+        ret
+.needs_386:
+        mov dx, msg_needs_386
+        stc
+        ret
 
-        ; Protection enabled while DOS runs us: virtual 8086 mode under a
-        ; memory manager or a multitasker.
+; Protection enabled while DOS runs us means virtual 8086 mode under a
+; memory manager or a multitasker.
+check_real_mode:
         smsw ax
         test al, 1
         jnz .v86
+        clc
+        ret
+.v86:
+        mov dx, msg_v86
+        stc
+        ret
 
-        ; A coprocessor: not emulated (EM clear), and FNSTSW after FNINIT
-        ; stores a zero status word.
+; A coprocessor: not emulated (EM clear), and FNSTSW after FNINIT stores a
+; zero status word.
+check_coprocessor:
+        smsw ax
         test al, 4
         jnz .needs_coprocessor
         fninit
@@ -115,27 +131,119 @@ start:
         fnstsw [fpu_status]
         cmp word [fpu_status], 0
         jne .needs_coprocessor
+        clc
+        ret
+.needs_coprocessor:
+        mov dx, msg_needs_coprocessor
+        stc
+        ret
 
-        ; Keep only the start-up and the image.
+; Keeps only the start-up and the image (with its bss and stack) of the
+; memory DOS gave the program.
+shrink_memory:
         mov es, [psp_segment]
         mov bx, cs
         sub bx, [psp_segment]
         add bx, program_paragraphs
         mov ah, 0x4A
         int 0x21
-        jc .no_memory
+        jnc .done
+        mov dx, msg_no_memory
+.done:
+        ret
 
-        ; A20 by the BIOS, else by the fast gate.
+; The A20 line: left as it is when already on, else by the BIOS, the
+; keyboard controller or the fast gate, checked after each.
+enable_a20:
+        call a20_test
+        jnz .done
         mov ax, 0x2401
         int 0x15
-        jnc .a20_done
+        call a20_test
+        jnz .done
+        call a20_keyboard_controller
+        call a20_test
+        jnz .done
         in al, 0x92
         or al, 2
         and al, 0xFE
         out 0x92, al
-.a20_done:
+        call a20_test
+        jnz .done
+        mov dx, msg_no_a20
+        stc
+        ret
+.done:
+        clc
+        ret
 
-        ; Linear addresses of the start-up, the image and its thread pointer.
+; ZF clear when the A20 line is on: the word at linear 200h (the vector of
+; int 80h) and the one a megabyte above it stay apart while it changes.
+a20_test:
+        push ds
+        push es
+        push cx
+        xor ax, ax
+        mov ds, ax
+        dec ax
+        mov es, ax
+        push word [0x200]
+        mov cx, 32
+.compare:
+        inc word [0x200]
+        mov ax, [es:0x210]
+        cmp ax, [0x200]
+        jne .apart
+        loop .compare
+.apart:
+        pop word [0x200]
+        pop cx
+        pop es
+        pop ds
+        ret
+
+; The keyboard controller's output port with the A20 bit set; every wait
+; gives up after 64K polls, so that a machine without one goes on.
+a20_keyboard_controller:
+        call kbc_wait
+        mov al, 0xD1
+        out 0x64, al
+        call kbc_wait
+        mov al, 0xDF
+        out 0x60, al
+        call kbc_wait
+        ret
+
+kbc_wait:
+        xor cx, cx
+.poll:
+        in al, 0x64
+        test al, 2
+        loopnz .poll
+        ret
+
+; The image's header: its magic, its entry and its stack.
+find_image:
+        mov ax, cs
+        add ax, image_paragraph
+        mov es, ax
+        cmp dword [es:HDR_MAGIC], 'TAVI'
+        jne .bad_image
+        mov eax, [es:HDR_ENTRY]
+        mov [image_entry], eax
+        mov eax, [es:HDR_STACK]
+        mov [image_stack], eax
+        clc
+        ret
+.bad_image:
+        mov dx, msg_bad_image
+        stc
+        ret
+
+; The linear addresses of the start-up and the image, the segment bases of
+; the GDT, and the start-up block as the image sees it (an offset from the
+; image). ES = the image.
+set_up_gdt:
         mov ax, cs
         movzx eax, ax
         shl eax, 4
@@ -146,16 +254,6 @@ start:
         mov [rm_jump_segment], cs
         mov ax, [psp_segment]
         mov [startup_block + SB_PSP], ax
-
-        mov ax, cs
-        add ax, image_paragraph
-        mov es, ax
-        cmp dword [es:HDR_MAGIC], 'TAVI'
-        jne .bad_image
-        mov eax, [es:HDR_ENTRY]
-        mov [image_entry], eax
-        mov eax, [es:HDR_STACK]
-        mov [image_stack], eax
 
         mov eax, ebx
         mov di, gdt + SEL_CODE32
@@ -175,38 +273,11 @@ start:
         add eax, gdt
         mov [gdtr + 2], eax
 
-        ; The start-up block as the image sees it (an offset from the image).
         mov eax, [startup_block + SB_STUB_LINEAR]
         sub eax, [startup_block + SB_IMAGE_LINEAR]
         add eax, startup_block
         mov [startup_offset], eax
-
-        cli
-        lgdt [gdtr]
-        mov eax, cr0
-        or al, 1
-        mov cr0, eax
-        jmp SEL_STUB32:enter_image
-
-.needs_386:
-        mov dx, msg_needs_386
-        jmp .refuse
-.v86:
-        mov dx, msg_v86
-        jmp .refuse
-.needs_coprocessor:
-        mov dx, msg_needs_coprocessor
-        jmp .refuse
-.no_memory:
-        mov dx, msg_no_memory
-        jmp .refuse
-.bad_image:
-        mov dx, msg_bad_image
-.refuse:
-        mov ah, 0x09
-        int 0x21
-        mov ax, 0x4CFF
-        int 0x21
+        ret
 
 ; EAX = base, DS:DI = descriptor.
 set_base:
@@ -217,6 +288,15 @@ set_base:
         mov [di + 7], ah
         pop eax
         ret
+
+; Interrupts off, the GDT loaded, PE set: on to enter_image.
+go_to_protected_mode:
+        cli
+        lgdt [gdtr]
+        mov eax, cr0
+        or al, 1
+        mov cr0, eax
+        jmp SEL_STUB32:enter_image
 
 ; ---- protected mode, 16-bit: the way down to real mode
 pm16_down:
@@ -377,25 +457,23 @@ gdtr:   dw gdt_end - gdt - 1
 rm_idtr: dw 0x3FF
         dd 0
 
-; The block the image reads (layout shared with the image's runtime).
-SB_IMAGE_LINEAR equ 0
-SB_STUB_LINEAR  equ 4
-SB_PSP          equ 8
-SB_CALL_REAL    equ 12
-SB_EXIT         equ 20
-SB_IDTR         equ 28
+; The block the image reads (startup.inc).
         align 4
 startup_block:
         dd 0                            ; image linear address
         dd 0                            ; start-up linear address
         dw 0, 0                         ; PSP segment
+        assert_offset startup_block, SB_CALL_REAL
         dd call_real                    ; far pointer to CallReal
         dw SEL_STUB32, 0
+        assert_offset startup_block, SB_EXIT
         dd exit_program                 ; far pointer to the exit
         dw SEL_STUB32, 0
+        assert_offset startup_block, SB_IDTR
         dw 0                            ; the image's IDT limit
         dd 0                            ;   and linear base
         dw 0
+        assert_offset startup_block, SB_SIZE
 
 image_entry:    dd 0
                 dw SEL_CODE32
@@ -418,6 +496,7 @@ msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 8048
 msg_v86:        db 'TAVIKO needs DOS without a memory manager (EMM386, JEMM or a Windows DOS box).', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
 msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'
+msg_no_a20:     db 'TAVIKO: the A20 line cannot be enabled.', 13, 10, '$'
 
         align 2
 rm_stack:       times RM_STACK_SIZE db 0
