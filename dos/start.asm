@@ -69,9 +69,21 @@ start:
         call set_up_gdt
         jmp go_to_protected_mode
 
-; DX = message: writes it and ends the program with status 255.
+; DX = message (ended by '$'): writes it on standard error, which a
+; redirection of standard output leaves on the console, and ends the
+; program with status 255.
 refuse:
-        mov ah, 0x09
+        mov di, dx
+        mov cx, -1
+        mov al, '$'
+        push ds
+        pop es
+        cld
+        repne scasb
+        not cx
+        dec cx
+        mov bx, 2
+        mov ah, 0x40
         int 0x21
         mov ax, 0x4CFF
         int 0x21
