@@ -56,7 +56,7 @@ start:
         mov [psp_segment], es
         call check_processor
         jc refuse
-        call check_real_mode
+        call choose_mode
         jc refuse
         call check_coprocessor
         jc refuse
@@ -67,6 +67,8 @@ start:
         call find_image
         jc refuse
         call set_up_gdt
+        call set_up_paging
+        jc refuse
         jmp go_to_protected_mode
 
 ; DX = message (ended by '$'): writes it on standard error, which a
@@ -119,12 +121,18 @@ check_processor:
         stc
         ret
 
-; Protection enabled while DOS runs us means virtual 8086 mode under a
-; memory manager or a multitasker.
-check_real_mode:
+; Real mode: the start-up takes the machine itself. Protection enabled
+; while DOS runs us means virtual 8086 mode under a memory manager or a
+; multitasker: the way up goes through its VCPI server (vcpi.asm), and
+; without one the program cannot run.
+choose_mode:
         smsw ax
         test al, 1
-        jnz .v86
+        jz .done
+        call find_vcpi
+        jc .v86
+        mov byte [vcpi_mode], 1
+.done:
         clc
         ret
 .v86:
@@ -167,6 +175,8 @@ shrink_memory:
 ; The A20 line: left as it is when already on, else by the BIOS, the
 ; keyboard controller or the fast gate, checked after each.
 enable_a20:
+        cmp byte [vcpi_mode], 0
+        jne .done
         call a20_test
         jnz .done
         mov ax, 0x2401
@@ -301,8 +311,19 @@ set_base:
         pop eax
         ret
 
-; Interrupts off, the GDT loaded, PE set: on to enter_image.
+; Under VCPI: the paging structures and the server's part of the GDT.
+set_up_paging:
+        cmp byte [vcpi_mode], 0
+        jne set_up_vcpi
+        clc
+        ret
+
+; Interrupts off, the GDT loaded, PE set (or the VCPI server's switch): on
+; to enter_image.
 go_to_protected_mode:
+        mov ebx, enter_image
+        cmp byte [vcpi_mode], 0
+        jne vcpi_up
         cli
         lgdt [gdtr]
         mov eax, cr0
@@ -332,7 +353,10 @@ rm_entry:
         mov ds, ax
         mov ss, ax
         mov sp, rm_stack_top
+        cmp byte [vcpi_mode], 0
+        jne .v86
         lidt [rm_idtr]
+.v86:
         jmp word [rm_continue]
 
 rm_call:
@@ -379,6 +403,9 @@ rm_call:
         mov ds, ax
         mov ss, ax
         mov sp, rm_stack_top
+        mov ebx, pm32_back
+        cmp byte [vcpi_mode], 0
+        jne vcpi_up
         lgdt [gdtr]
         mov eax, cr0
         or al, 1
@@ -418,7 +445,7 @@ call_real:
         cld
         rep movsb
         mov word [es:rm_continue], rm_call
-        jmp SEL_CODE16:pm16_down
+        jmp go_down
 
 pm32_back:
         mov ax, SEL_DATA16
@@ -446,7 +473,16 @@ exit_program:
         mov es, bx
         mov [es:exit_status], al
         mov word [es:rm_continue], rm_exit
+        jmp go_down
+
+; Interrupts off, ES = SEL_DATA16: down to real mode (or V86 mode) at
+; rm_entry.
+go_down:
+        cmp byte [es:vcpi_mode], 0
+        jne vcpi_down
         jmp SEL_CODE16:pm16_down
+
+%include "vcpi.asm"
 
         bits 16
 
@@ -460,6 +496,12 @@ gdt:
         dw 0xFFFF, 0, 0x9200, 0x0000    ; SEL_DATA16
         dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_TLS
         dw 0xFFFF, 0, 0x9A00, 0x0040    ; SEL_STUB32
+        assert_offset gdt, SEL_VCPI
+        dq 0, 0, 0                      ; SEL_VCPI: the VCPI server's
+        assert_offset gdt, SEL_TSS
+        dw 103, 0, 0x8900, 0x0000       ; SEL_TSS
+        assert_offset gdt, SEL_FLAT
+        dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_FLAT: linear 0, 4 GB
 gdt_end:
 
         align 4
@@ -500,12 +542,15 @@ psp_segment:    dw 0
 fpu_status:     dw 0
 int_vector:     db 0
 exit_status:    db 0
+vcpi_mode:      db 0                    ; 1 when the machine is taken through VCPI
         align 4
 regs:   times R_SIZE db 0
 
 msg_needs_386:  db 'TAVIKO needs an 80386 or later processor.', 13, 10, '$'
 msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 80486DX or later).', 13, 10, '$'
-msg_v86:        db 'TAVIKO needs DOS without a memory manager (EMM386, JEMM or a Windows DOS box).', 13, 10, '$'
+msg_v86:        db 'TAVIKO needs real mode or a memory manager with VCPI (EMM386, JEMM).', 13, 10, '$'
+msg_vcpi_refused: db 'TAVIKO: the memory manager refused the VCPI calls.', 13, 10, '$'
+msg_vcpi_controllers: db 'TAVIKO: the interrupt controllers are not at their usual vectors.', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
 msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'
 msg_no_a20:     db 'TAVIKO: the A20 line cannot be enabled.', 13, 10, '$'
