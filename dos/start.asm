@@ -67,7 +67,7 @@ start:
         call find_image
         jc refuse
         call set_up_gdt
-        call set_up_paging
+        call set_up_mode
         jc refuse
         jmp go_to_protected_mode
 
@@ -121,17 +121,24 @@ check_processor:
         stc
         ret
 
-; Real mode: the start-up takes the machine itself. Protection enabled
+; A DPMI host, when there is one, takes the program into protected mode
+; (dpmi.asm). Else in real mode the start-up takes the machine itself.
+; Protection enabled
 ; while DOS runs us means virtual 8086 mode under a memory manager or a
 ; multitasker: the way up goes through its VCPI server (vcpi.asm), and
 ; without one the program cannot run.
 choose_mode:
+        call find_dpmi
+        jnc .dpmi
         smsw ax
         test al, 1
         jz .done
         call find_vcpi
         jc .v86
-        mov byte [vcpi_mode], 1
+        mov byte [startup_block + SB_MODE], MODE_VCPI
+        jmp .done
+.dpmi:
+        mov byte [startup_block + SB_MODE], MODE_DPMI
 .done:
         clc
         ret
@@ -175,7 +182,7 @@ shrink_memory:
 ; The A20 line: left as it is when already on, else by the BIOS, the
 ; keyboard controller or the fast gate, checked after each.
 enable_a20:
-        cmp byte [vcpi_mode], 0
+        cmp byte [startup_block + SB_MODE], MODE_RAW
         jne .done
         call a20_test
         jnz .done
@@ -255,6 +262,8 @@ find_image:
         mov [image_entry], eax
         mov eax, [es:HDR_STACK]
         mov [image_stack], eax
+        mov eax, [es:HDR_TLS]
+        mov [image_tls], eax
         clc
         ret
 .bad_image:
@@ -311,19 +320,24 @@ set_base:
         pop eax
         ret
 
-; Under VCPI: the paging structures and the server's part of the GDT.
-set_up_paging:
-        cmp byte [vcpi_mode], 0
-        jne set_up_vcpi
+; Under VCPI: the paging structures and the server's part of the GDT;
+; under DPMI: the host's data.
+set_up_mode:
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je set_up_vcpi
+        cmp byte [startup_block + SB_MODE], MODE_DPMI
+        je set_up_dpmi
         clc
         ret
 
 ; Interrupts off, the GDT loaded, PE set (or the VCPI server's switch): on
 ; to enter_image.
 go_to_protected_mode:
+        cmp byte [startup_block + SB_MODE], MODE_DPMI
+        je dpmi_enter
         mov ebx, enter_image
-        cmp byte [vcpi_mode], 0
-        jne vcpi_up
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je vcpi_up
         cli
         lgdt [gdtr]
         mov eax, cr0
@@ -353,8 +367,8 @@ rm_entry:
         mov ds, ax
         mov ss, ax
         mov sp, rm_stack_top
-        cmp byte [vcpi_mode], 0
-        jne .v86
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je .v86
         lidt [rm_idtr]
 .v86:
         jmp word [rm_continue]
@@ -404,8 +418,8 @@ rm_call:
         mov ss, ax
         mov sp, rm_stack_top
         mov ebx, pm32_back
-        cmp byte [vcpi_mode], 0
-        jne vcpi_up
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je vcpi_up
         lgdt [gdtr]
         mov eax, cr0
         or al, 1
@@ -478,11 +492,12 @@ exit_program:
 ; Interrupts off, ES = SEL_DATA16: down to real mode (or V86 mode) at
 ; rm_entry.
 go_down:
-        cmp byte [es:vcpi_mode], 0
-        jne vcpi_down
+        cmp byte [es:startup_block + SB_MODE], MODE_VCPI
+        je vcpi_down
         jmp SEL_CODE16:pm16_down
 
 %include "vcpi.asm"
+%include "dpmi.asm"
 
         bits 16
 
@@ -516,7 +531,9 @@ rm_idtr: dw 0x3FF
 startup_block:
         dd 0                            ; image linear address
         dd 0                            ; start-up linear address
-        dw 0, 0                         ; PSP segment
+        dw 0                            ; PSP segment
+        assert_offset startup_block, SB_MODE
+        dw MODE_RAW                     ; how protected mode was entered
         assert_offset startup_block, SB_CALL_REAL
         dd call_real                    ; far pointer to CallReal
         dw SEL_STUB32, 0
@@ -533,6 +550,7 @@ image_entry:    dd 0
                 dw SEL_CODE32
         align 4
 image_stack:    dd 0
+image_tls:      dd 0
 startup_offset: dd 0
 saved_esp:      dd 0
 saved_regs:     dd 0
@@ -542,13 +560,13 @@ psp_segment:    dw 0
 fpu_status:     dw 0
 int_vector:     db 0
 exit_status:    db 0
-vcpi_mode:      db 0                    ; 1 when the machine is taken through VCPI
         align 4
 regs:   times R_SIZE db 0
 
 msg_needs_386:  db 'TAVIKO needs an 80386 or later processor.', 13, 10, '$'
 msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 80486DX or later).', 13, 10, '$'
 msg_v86:        db 'TAVIKO needs real mode or a memory manager with VCPI (EMM386, JEMM).', 13, 10, '$'
+msg_dpmi_refused: db 'TAVIKO: the DPMI host refused to take the program.', 13, 10, '$'
 msg_vcpi_refused: db 'TAVIKO: the memory manager refused the VCPI calls.', 13, 10, '$'
 msg_vcpi_controllers: db 'TAVIKO: the interrupt controllers are not at their usual vectors.', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'

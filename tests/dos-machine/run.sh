@@ -14,16 +14,18 @@
 #
 # Usage: run.sh --boot IMAGE --build BUILD-DOS [--shell COMMAND.COM]
 #          [--himem FILE] [--jemm386 FILE] [--jemmex FILE] [--cwsdpmi FILE]
-#          [--jobs N] [--keep DIR] [SCENARIO...]
+#          [--cpu MODEL] [--jobs N] [--keep DIR] [SCENARIO...]
 # BUILD-DOS is the DOS build's folder (TAVIKO.EXE, SCRDUMP.COM); --shell
-# names the command interpreter on the image (COMMAND.COM). Needs
+# names the command interpreter on the image (COMMAND.COM); --cpu a QEMU
+# processor model (486: no CMOVcc, so the runtime's emulation of it runs
+# in every mode); --keep a folder for the machines' disks and files. Needs
 # qemu-system-i386, mtools, nasm, perl and python3.
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 
-boot="" build="" shell=COMMAND.COM jobs=4 keep=""
+boot="" build="" shell=COMMAND.COM jobs=4 keep="" cpu=""
 declare -A extra=()
 scenarios=()
 while [ $# -gt 0 ]; do
@@ -33,6 +35,7 @@ while [ $# -gt 0 ]; do
     --shell) shell=$2; shift 2 ;;
     --himem | --jemm386 | --jemmex | --cwsdpmi) extra[${1#--}]=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --cpu) cpu=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     -*) echo "run.sh: unknown option $1" >&2; exit 2 ;;
     *) scenarios+=("$1"); shift ;;
@@ -160,7 +163,7 @@ EOF
 # boot DIR: runs the machine until it powers off (status 1) or 180 s pass.
 boot() {
   local status=0
-  timeout 180 qemu-system-i386 -accel tcg -display none -m 16 -no-reboot \
+  timeout 180 qemu-system-i386 -accel tcg -display none -m 16 -no-reboot ${cpu:+-cpu "$cpu"} \
     -drive "file=$1/boot.img,if=floppy,index=0,format=raw" \
     -drive "file=$1/c.img,if=ide,index=0,format=raw" -boot a \
     -device isa-debug-exit,iobase=0xf4,iosize=0x04 -serial none -monitor none \
