@@ -53,7 +53,7 @@ for program in poweroff eat mcblist; do
 done
 mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 
-# The scenarios: what each needs given, its CONFIG.SYS lines, the batch
+# The scenarios (freeN: a largest free block of N KB): what each needs given, its CONFIG.SYS lines, the batch
 # lines before the run, and what it expects (full: every live file its
 # chosen variant, exit status 0; kept: nothing lost; memory: at most 64 KB
 # held while the interpreter runs).
@@ -63,7 +63,7 @@ himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
   case $1 in
-    himem | free200) echo himem ;;
+    himem | free*) echo himem ;;
     jemm386) echo himem jemm386 ;;
     jemmex) echo jemmex ;;
     cwsdpmi) echo himem jemm386 cwsdpmi ;;
@@ -71,7 +71,7 @@ needs() {
 }
 config_lines() {
   case $1 in
-    himem | free200) echo "$himem_line" ;;
+    himem | free*) echo "$himem_line" ;;
     jemm386) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
     jemmex) echo 'DEVICE=C:\JEMMEX.EXE NOEMS' ;;
     cwsdpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
@@ -80,7 +80,7 @@ config_lines() {
 batch_lines() {
   case $1 in
     cwsdpmi) echo 'C:\CWSDPMI.EXE -p' ;;
-    free200) echo 'C:\EAT.COM 200' ;;
+    free*) echo "C:\\EAT.COM ${1#free}" ;;
     comspec-unset) echo 'SET COMSPEC=' ;;
     comspec-missing) echo 'SET COMSPEC=C:\NONE\COMMAND.COM' ;;
     comspec-other-drive) echo 'SET COMSPEC=A:\COMMAND.COM' ;;
