@@ -53,33 +53,37 @@ for program in poweroff eat mcblist; do
 done
 mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 
-# The scenarios (freeN: a largest free block of N KB): what each needs given, its CONFIG.SYS lines, the batch
-# lines before the run, and what it expects (full: every live file its
-# chosen variant, exit status 0; kept: nothing lost; memory: at most 64 KB
-# held while the interpreter runs).
-all_scenarios=(plain himem jemm386 jemmex cwsdpmi free200 comspec-unset comspec-missing
-  comspec-other-drive redirected memory)
+# The scenarios (freeN: a largest free block of N KB; runtime-MODE: the
+# runtime's CMOVcc emulation and stack check in real mode, under VCPI or
+# under DPMI): what each needs given, its CONFIG.SYS lines, the batch lines
+# before the run, and what it expects (full: every live file its chosen
+# variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
+# while the interpreter runs; runtime: every CMOVcc check right, the
+# exhausted stack reported with exit status 255).
+all_scenarios=(plain himem jemm386 jemmex cwsdpmi cwsdpmi-himem free200 comspec-unset comspec-missing
+  comspec-other-drive redirected memory runtime-raw runtime-vcpi runtime-dpmi)
 himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
   case $1 in
-    himem | free*) echo himem ;;
-    jemm386) echo himem jemm386 ;;
+    himem | free* | runtime-raw) echo himem ;;
+    jemm386 | runtime-vcpi) echo himem jemm386 ;;
     jemmex) echo jemmex ;;
-    cwsdpmi) echo himem jemm386 cwsdpmi ;;
+    cwsdpmi | runtime-dpmi) echo himem jemm386 cwsdpmi ;;
+    cwsdpmi-himem) echo himem cwsdpmi ;;
   esac
 }
 config_lines() {
   case $1 in
-    himem | free*) echo "$himem_line" ;;
-    jemm386) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
+    himem | free* | runtime-raw | cwsdpmi-himem) echo "$himem_line" ;;
+    jemm386 | runtime-vcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
     jemmex) echo 'DEVICE=C:\JEMMEX.EXE NOEMS' ;;
-    cwsdpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
+    cwsdpmi | runtime-dpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
   esac
 }
 batch_lines() {
   case $1 in
-    cwsdpmi) echo 'C:\CWSDPMI.EXE -p' ;;
+    cwsdpmi* | runtime-dpmi) echo 'C:\CWSDPMI.EXE -p' ;;
     free*) echo "C:\\EAT.COM ${1#free}" ;;
     comspec-unset) echo 'SET COMSPEC=' ;;
     comspec-missing) echo 'SET COMSPEC=C:\NONE\COMMAND.COM' ;;
@@ -91,6 +95,7 @@ expectation() {
   case $1 in
     comspec-missing) echo kept ;;
     memory) echo memory ;;
+    runtime-*) echo runtime ;;
     *) echo full ;;
   esac
 }
@@ -122,6 +127,9 @@ EOF
   mcopy -i "$c" "$build/TAVIKO.EXE" "$build/SCRDUMP.COM" "$work/POWEROFF.COM" \
     "$work/EAT.COM" "$work/MCBLIST.COM" ::
   mcopy -i "$c" "$work/SHELL.COM" ::COMMAND.COM
+  if [[ "$scenario" == runtime-* ]]; then
+    mcopy -i "$c" "$build/CMOVTEST.EXE" "$build/DEEP.EXE" ::
+  fi
   local file
   for file in "$source_dir"/demo/files/*; do
     mcopy -i "$c" "$file" "::$(basename "$file" | tr a-z A-Z)"
@@ -139,6 +147,7 @@ EOF
   } | sed 's/$/\r/' >"$dir/CONFIG.SYS"
   local run='TAVIKO.EXE'
   [ "$scenario" = redirected ] && run='TAVIKO.EXE > OUT.TXT'
+  [[ "$scenario" == runtime-* ]] && run=$'CMOVTEST.EXE > CMOV.TXT\nCLS\nDEEP.EXE'
   {
     echo '@ECHO OFF'
     echo 'C:'
@@ -255,6 +264,20 @@ judge() {
         [ "$qemu" = 1 ] && [ "$held" -le 64 ] && verdict=PASS
       fi
       files="-"
+      ;;
+    runtime)
+      local summary="" exhausted=0
+      [ -f "$c/CMOV.TXT" ] && summary=$(tr -d '\r' <"$c/CMOV.TXT" | tail -n 1)
+      if [ -f "$c/SCREEN.BIN" ]; then
+        exhausted=$(for row in $(seq 25); do
+          screen_row "$c/SCREEN.BIN" "$row"
+          echo
+        done | grep -c 'Stack exhausted' || true)
+      fi
+      files="-"
+      note="$note; CMOVcc: ${summary:-no result}; stack exhausted reported: $exhausted"
+      [ "$qemu" = 1 ] && [ "$rc" = 255 ] && [ "$exhausted" = 1 ] &&
+        [[ "$summary" == *" 0 failed" ]] && verdict=PASS
       ;;
   esac
   printf '| %s | %s | %s | %s | %s | %s |\n' "$scenario" "$rc" "$files" "$screen" "$note" "$verdict"
