@@ -119,6 +119,35 @@ dpmi_enter:
         mov [dpmi_enter_image_pointer + 2], ax
         jmp far [dpmi_enter_image_pointer]
 .failed:
+        mov dx, msg_dpmi_descriptors
+        jmp dpmi_refuse
+
+; 16-bit protected mode, DX = message (ended by '$'): written on standard
+; error through the host's real-mode call, then the program ends with
+; status 255.
+dpmi_refuse:
+        push ds
+        pop es
+        mov di, dx
+        mov cx, -1
+        mov al, '$'
+        cld
+        repne scasb
+        not cx
+        dec cx
+        movzx ecx, cx
+        mov [dpmi_regs + R_ECX], ecx
+        movzx edx, dx
+        mov [dpmi_regs + R_EDX], edx
+        mov dword [dpmi_regs + R_EBX], 2
+        mov dword [dpmi_regs + R_EAX], 0x4000
+        mov ax, [rm_jump_segment]
+        mov [dpmi_regs + R_DS], ax
+        mov edi, dpmi_regs
+        mov bx, 0x21
+        xor cx, cx
+        mov ax, 0x0300
+        int 0x31
         mov ax, 0x4CFF
         int 0x21
 
