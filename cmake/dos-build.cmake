@@ -41,7 +41,7 @@ target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})
 function(taviko_dos_program target exe_name)
   add_executable(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS
-    "${CMAKE_SOURCE_DIR}/dos/image.ld;${CMAKE_SOURCE_DIR}/dos/start.asm;${CMAKE_SOURCE_DIR}/dos/startup.inc;${CMAKE_SOURCE_DIR}/dos/vcpi.asm;${CMAKE_SOURCE_DIR}/dos/dpmi.asm;${CMAKE_SOURCE_DIR}/dos/make_exe.sh")
+    "${CMAKE_SOURCE_DIR}/dos/image.ld;${CMAKE_SOURCE_DIR}/dos/start.asm;${CMAKE_SOURCE_DIR}/dos/startup.inc;${CMAKE_SOURCE_DIR}/dos/machine.asm;${CMAKE_SOURCE_DIR}/dos/vcpi.asm;${CMAKE_SOURCE_DIR}/dos/dpmi.asm;${CMAKE_SOURCE_DIR}/dos/make_exe.sh")
   target_link_libraries(${target} PRIVATE taviko_dos_runtime)
   taviko_warnings(${target})
   add_custom_command(TARGET ${target} POST_BUILD
