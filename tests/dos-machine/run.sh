@@ -60,14 +60,14 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
 # while the interpreter runs; runtime: every CMOVcc check right, the
 # exhausted stack reported with exit status 255).
-all_scenarios=(plain himem jemm386 jemmex cwsdpmi cwsdpmi-himem free200 comspec-unset comspec-missing
+all_scenarios=(plain himem jemm386 jemmex cwsdpmi cwsdpmi-himem novcpi free200 comspec-unset comspec-missing
   comspec-other-drive redirected memory runtime-raw runtime-vcpi runtime-dpmi)
 himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
   case $1 in
     himem | free* | runtime-raw) echo himem ;;
-    jemm386 | runtime-vcpi) echo himem jemm386 ;;
+    jemm386 | runtime-vcpi | novcpi) echo himem jemm386 ;;
     jemmex) echo jemmex ;;
     cwsdpmi | runtime-dpmi) echo himem jemm386 cwsdpmi ;;
     cwsdpmi-himem) echo himem cwsdpmi ;;
@@ -78,6 +78,7 @@ config_lines() {
     himem | free* | runtime-raw | cwsdpmi-himem) echo "$himem_line" ;;
     jemm386 | runtime-vcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
     jemmex) echo 'DEVICE=C:\JEMMEX.EXE NOEMS' ;;
+    novcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line NOVCPI" ;;
     cwsdpmi | runtime-dpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
   esac
 }
@@ -96,6 +97,7 @@ expectation() {
     comspec-missing) echo kept ;;
     memory) echo memory ;;
     runtime-*) echo runtime ;;
+    novcpi) echo refused ;;
     *) echo full ;;
   esac
 }
@@ -146,7 +148,7 @@ EOF
     echo "SHELL=A:\\$shell /E:1024 /P"
   } | sed 's/$/\r/' >"$dir/CONFIG.SYS"
   local run='TAVIKO.EXE'
-  [ "$scenario" = redirected ] && run='TAVIKO.EXE > OUT.TXT'
+  [ "$scenario" = redirected ] || [ "$scenario" = novcpi ] && run='TAVIKO.EXE > OUT.TXT'
   [[ "$scenario" == runtime-* ]] && run=$'CMOVTEST.EXE > CMOV.TXT\nCLS\nDEEP.EXE'
   {
     echo '@ECHO OFF'
@@ -232,9 +234,14 @@ judge() {
   local matched=0 lost=0 slot row ext count chosen live
   if [ -f "$c/SCREEN.BIN" ]; then
     screen="cursor row $(screen_cursor "$c/SCREEN.BIN")"
-    local first
-    first=$(screen_row "$c/SCREEN.BIN" 1 | tr -dc ' -~' | sed 's/  */ /g; s/ $//')
-    [[ "$first" == TAVIKO* ]] && note="$note; says: $first"
+    local said
+    # The start-up's message, when it refused, is the last line that begins
+    # with its name.
+    said=$(for row in $(seq 25); do
+      screen_row "$c/SCREEN.BIN" "$row" | tr -dc ' -~' | sed 's/  */ /g; s/ $//'
+      echo
+    done | grep '^TAVIKO' | tail -n 1 || true)
+    [ -n "$said" ] && note="$note; says: $said"
   fi
   for slot in "7 ANS 3" "8 TXT 3" "10 MSG 3" "11 NFO 2"; do
     read -r row ext count <<<"$slot"
@@ -256,6 +263,15 @@ judge() {
   case $(expectation "$scenario") in
     full) [ "$qemu" = 1 ] && [ "$rc" = 0 ] && [ "$matched" = 4 ] && verdict=PASS ;;
     kept) [ "$qemu" = 1 ] && [ "$lost" = 0 ] && verdict=PASS ;;
+    refused)
+      local untouched=0 file
+      for file in "$source_dir"/demo/files/welcome.*; do
+        cmp -s "$file" "$c/$(basename "$file" | tr a-z A-Z)" && untouched=$((untouched + 1))
+      done
+      files="$untouched/4 untouched"
+      [ "$qemu" = 1 ] && [ "$rc" = 255 ] && [ "$untouched" = 4 ] &&
+        [[ "$note" == *"says: TAVIKO needs"* ]] && verdict=PASS
+      ;;
     memory)
       if [ -f "$c/MCB.TXT" ]; then
         local held
