@@ -60,14 +60,14 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
 # while the interpreter runs; runtime: every CMOVcc check right, the
 # exhausted stack reported with exit status 255).
-all_scenarios=(plain himem jemm386 jemmex cwsdpmi cwsdpmi-himem novcpi free200 comspec-unset comspec-missing
+all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 comspec-unset comspec-missing
   comspec-other-drive redirected memory runtime-raw runtime-vcpi runtime-dpmi)
 himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
   case $1 in
     himem | free* | runtime-raw) echo himem ;;
-    jemm386 | runtime-vcpi | novcpi) echo himem jemm386 ;;
+    jemm386* | runtime-vcpi | novcpi) echo himem jemm386 ;;
     jemmex) echo jemmex ;;
     cwsdpmi | runtime-dpmi) echo himem jemm386 cwsdpmi ;;
     cwsdpmi-himem) echo himem cwsdpmi ;;
@@ -79,6 +79,7 @@ config_lines() {
     jemm386 | runtime-vcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
     jemmex) echo 'DEVICE=C:\JEMMEX.EXE NOEMS' ;;
     novcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line NOVCPI" ;;
+    jemm386-ems) printf '%s\n%s\n' "$himem_line" 'DEVICE=C:\JEMM386.EXE' ;;
     cwsdpmi | runtime-dpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
   esac
 }
