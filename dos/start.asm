@@ -385,11 +385,17 @@ go_down:
         align 8
 gdt:
         dq 0
+        assert_offset gdt, SEL_CODE32
         dw 0xFFFF, 0, 0x9A00, 0x00CF    ; SEL_CODE32
+        assert_offset gdt, SEL_DATA32
         dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_DATA32
+        assert_offset gdt, SEL_CODE16
         dw 0xFFFF, 0, 0x9A00, 0x0000    ; SEL_CODE16
+        assert_offset gdt, SEL_DATA16
         dw 0xFFFF, 0, 0x9200, 0x0000    ; SEL_DATA16
+        assert_offset gdt, SEL_TLS
         dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_TLS
+        assert_offset gdt, SEL_STUB32
         dw 0xFFFF, 0, 0x9A00, 0x0040    ; SEL_STUB32
         assert_offset gdt, SEL_VCPI
         dq 0, 0, 0                      ; SEL_VCPI: the VCPI server's
@@ -409,8 +415,11 @@ rm_idtr: dw 0x3FF
 ; The block the image reads (startup.inc).
         align 4
 startup_block:
+        assert_offset startup_block, SB_IMAGE_LINEAR
         dd 0                            ; image linear address
+        assert_offset startup_block, SB_STUB_LINEAR
         dd 0                            ; start-up linear address
+        assert_offset startup_block, SB_PSP
         dw 0                            ; PSP segment
         assert_offset startup_block, SB_MODE
         dw MODE_RAW                     ; how protected mode was entered
