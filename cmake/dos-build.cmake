@@ -5,10 +5,32 @@ set(CMAKE_ASM_NASM_OBJECT_FORMAT elf32)
 enable_language(ASM_NASM)
 find_program(TAVIKO_NASM nasm REQUIRED)
 
+# The start-up contract (dos/startup.inc) as C++ constants of the same
+# names, for runtime.cpp's static_asserts: every "NAME equ NUMBER" line.
+function(taviko_dos_startup_layout include_file header)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${include_file})
+  file(STRINGS ${include_file} lines REGEX "^[A-Z][A-Z0-9_]* +equ +(0x[0-9A-Fa-f]+|[0-9]+)")
+  set(text "// Made by cmake/dos-build.cmake from dos/startup.inc; do not edit.\n")
+  string(APPEND text "#pragma once\n\n#include <cstdint>\n\nnamespace taviko::dos::startup {\n\n")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^([A-Z0-9_]+) +equ +([0-9A-Fa-fx]+).*" "\\1;\\2" pair "${line}")
+    list(GET pair 0 name)
+    list(GET pair 1 value)
+    string(APPEND text "inline constexpr std::uint32_t ${name} = ${value};\n")
+  endforeach()
+  string(APPEND text "\n}  // namespace taviko::dos::startup\n")
+  file(CONFIGURE OUTPUT ${header} CONTENT "${text}" @ONLY)
+endfunction()
+set(dos_generated ${CMAKE_BINARY_DIR}/generated)
+taviko_dos_startup_layout(${CMAKE_SOURCE_DIR}/dos/startup.inc ${dos_generated}/dos/startup_layout.h)
+
 # The image's run-time start and C library.
 add_library(taviko_dos_runtime OBJECT
   dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp)
 target_include_directories(taviko_dos_runtime PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(taviko_dos_runtime PRIVATE ${dos_generated}
+  $<$<COMPILE_LANGUAGE:ASM_NASM>:${CMAKE_SOURCE_DIR}/dos>)
+set_source_files_properties(dos/runtime.asm PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/dos/startup.inc)
 # The C library's loops must not become calls to themselves.
 set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
@@ -19,7 +41,7 @@ target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})
 function(taviko_dos_program target exe_name)
   add_executable(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS
-    "${CMAKE_SOURCE_DIR}/dos/image.ld;${CMAKE_SOURCE_DIR}/dos/start.asm;${CMAKE_SOURCE_DIR}/dos/make_exe.sh")
+    "${CMAKE_SOURCE_DIR}/dos/image.ld;${CMAKE_SOURCE_DIR}/dos/start.asm;${CMAKE_SOURCE_DIR}/dos/startup.inc;${CMAKE_SOURCE_DIR}/dos/machine.asm;${CMAKE_SOURCE_DIR}/dos/vcpi.asm;${CMAKE_SOURCE_DIR}/dos/dpmi.asm;${CMAKE_SOURCE_DIR}/dos/make_exe.sh")
   target_link_libraries(${target} PRIVATE taviko_dos_runtime)
   taviko_warnings(${target})
   add_custom_command(TARGET ${target} POST_BUILD

@@ -33,10 +33,15 @@ constexpr std::uint32_t CpuFrame::*kRegisters[8] = {&CpuFrame::eax, &CpuFrame::e
 std::uint32_t* Register(CpuFrame& frame, int number) { return &(frame.*kRegisters[number]); }
 
 std::uint32_t RegisterValue(CpuFrame& frame, int number) {
-  // The interrupted code's ESP points just above the EIP, CS and EFLAGS
-  // that the processor pushed.
-  if (number == 4)
+  // A frame that the IDT's entry pushed on the interrupted stack holds the
+  // ESP that PUSHAD saw (at the vector): the interrupted code's ESP points
+  // just above the EIP, CS and EFLAGS that the processor pushed. The DPMI
+  // exception handler copies the frame and gives the interrupted ESP.
+  if (number == 4) {
+    if (frame.esp != static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&frame.vector)))
+      return frame.esp;
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&frame.words[3]));
+  }
   return *Register(frame, number);
 }
 

@@ -6,7 +6,8 @@ namespace taviko::dos {
 
 // What the interrupt entry leaves on the stack: the registers as PUSHAD
 // stores them, the vector, then what the processor pushed (an error code
-// for some exceptions, then EIP, CS, EFLAGS).
+// for some exceptions, then EIP, CS, EFLAGS). The DPMI exception handler
+// builds a copy of the same form, with the interrupted ESP in `esp`.
 struct CpuFrame {
   std::uint32_t edi, esi, ebp, esp, ebx, edx, ecx, eax;
   std::uint32_t vector;

@@ -38,4 +38,4 @@ perl -e '
   }' "$work/image.bin" "$work/endbr.txt"
 
 memory=$(printf "%d" "0x$(nm "$elf" | awk '$3 == "__bss_end" { print $1 }')")
-nasm -f bin -DIMAGE="\"$work/image.bin\"" -DIMAGE_MEMORY="$memory" -o "$exe" "$start"
+nasm -f bin -I "$(dirname "$start")/" -DIMAGE="\"$work/image.bin\"" -DIMAGE_MEMORY="$memory" -o "$exe" "$start"

@@ -6,7 +6,8 @@
 // by the start-up, and the addresses that real-mode code uses.
 namespace taviko::dos {
 
-// A register set for a real-mode interrupt (as DPMI's call structure).
+// A register set for a real-mode interrupt (as DPMI's call structure
+// without CS:IP and SS:SP); its layout is R_* of startup.inc.
 struct RealModeRegisters {
   std::uint32_t edi = 0, esi = 0, ebp = 0, reserved = 0;
   std::uint32_t ebx = 0, edx = 0, ecx = 0, eax = 0;

@@ -2,6 +2,8 @@
 ; into the start-up (real-mode interrupts and the exit) and the interrupt
 ; entry points of its IDT.
 
+%include "startup.inc"
+
         bits 32
 
         section .text.dos_header progbits alloc exec
@@ -11,14 +13,13 @@
         global _start
 dos_image_header:
         db 'TAVI'
+        assert_offset dos_image_header, HDR_ENTRY
         dd _start
+        assert_offset dos_image_header, HDR_TLS
         dd __tls_pointer
+        assert_offset dos_image_header, HDR_STACK
         dd __stack_top
-
-; The start-up block's layout (see start.asm).
-SB_CALL_REAL    equ 12
-SB_EXIT         equ 20
-R_SIZE          equ 44
+        assert_offset dos_image_header, HDR_SIZE
 
         section .data
         global dos_startup_block
@@ -26,6 +27,9 @@ R_SIZE          equ 44
         extern __stack_reserve
         align 4
 dos_startup_block: dd 0
+; The image's data selector, for the DPMI exception handlers.
+        global dos_data_selector
+dos_data_selector: dd 0
 ; Below this the stack counts as exhausted; the last 4 KB are left for
 ; saying so.
 dos_stack_limit: dd __stack_reserve
@@ -50,6 +54,7 @@ _start:
         xor eax, eax
         rep stosb
         mov [dos_startup_block], ebx
+        mov [dos_data_selector], ds
         fninit
         push ebx
         call DosRuntimeMain
@@ -157,8 +162,113 @@ interrupt_common:
         add esp, 4
         iretd
 
+; Exception handlers under a DPMI host, which calls them on a stack of its
+; own with [ESP] = the way back to it (EIP, CS), the error code, EIP, CS,
+; EFLAGS, ESP and SS of the faulting code. They switch to a stack of the
+; image, give the frame to DosEmulateInstruction and return to the host
+; at the instruction after (CMOVcc carried out); any other exception
+; resumes at dpmi_fatal, which reports it.
+        global dos_dpmi_exception_table
+        extern DosEmulateInstruction
+%macro dpmi_exception 1
+dpmi_exception_%1:
+        push dword %1
+        jmp dpmi_exception_common
+%endmacro
+dpmi_exception 0
+dpmi_exception 6
+dpmi_exception 12
+dpmi_exception 13
+dpmi_exception 14
+
+; The host's frame lies past FS, ES, DS (12 bytes), the registers (32)
+; and the vector (4).
+DPMI_FRAME      equ 48
+dpmi_exception_common:
+        pushad
+        push ds
+        push es
+        push fs
+        mov ax, ss
+        mov fs, ax
+        mov eax, [cs:dos_data_selector]
+        mov ds, ax
+        mov es, ax
+        cld
+        lea esi, [esp + 12]
+        mov edi, dpmi_frame
+        mov ecx, 9
+.copy:
+        mov eax, [fs:esi]
+        stosd
+        add esi, 4
+        loop .copy
+        mov eax, [fs:esi + 24]
+        mov [dpmi_frame + 12], eax
+        cmp dword [dpmi_frame + 32], 10
+        jb .no_error_code
+        mov eax, [fs:esi + 8]
+        stosd
+.no_error_code:
+        mov eax, [fs:esi + 12]
+        stosd
+        mov eax, [fs:esi + 16]
+        stosd
+        mov eax, [fs:esi + 20]
+        stosd
+        mov [dpmi_host_stack], esp
+        mov [dpmi_host_stack + 4], fs
+        mov eax, [cs:dos_data_selector]
+        mov ss, ax
+        mov esp, dpmi_stack_top
+        push dpmi_frame
+        call DosEmulateInstruction
+        add esp, 4
+        lss esp, [dpmi_host_stack]
+        test eax, eax
+        jz .fatal
+        mov esi, dpmi_frame
+        lea edi, [esp + 12]
+        mov ecx, 8
+.back:
+        lodsd
+        mov [ss:edi], eax
+        add edi, 4
+        loop .back
+        mov eax, [dpmi_frame + 36]
+        mov [esp + DPMI_FRAME + 12], eax
+        jmp .return
+.fatal:
+        mov dword [esp + DPMI_FRAME + 12], dpmi_fatal
+        mov eax, cs
+        mov [esp + DPMI_FRAME + 16], eax
+.return:
+        pop fs
+        pop es
+        pop ds
+        popad
+        add esp, 4
+        retf
+
+dpmi_fatal:
+        mov eax, [cs:dos_data_selector]
+        mov ds, ax
+        mov es, ax
+        push dpmi_frame
+        call DosCpuException
+
+        section .bss
+        align 4
+dpmi_frame:     resd 13
+dpmi_host_stack: resd 2
+dpmi_stack:     resb 2048
+dpmi_stack_top:
+
         section .rodata
         align 4
+dos_dpmi_exception_table:
+        dd 0, dpmi_exception_0, 6, dpmi_exception_6, 12, dpmi_exception_12
+        dd 13, dpmi_exception_13, 14, dpmi_exception_14, -1, 0
 dos_isr_table:
 %assign vector 0
 %rep 256

@@ -1,19 +1,22 @@
 // The image's run-time start: thread-local storage, the IDT, the global
 // constructors, main and the exit handlers; CPU exceptions.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "dos/cpu_emulation.h"
 #include "dos/real_mode.h"
+#include "dos/startup_layout.h"
 
 namespace {
 
+// What the start-up hands over (startup.inc).
 struct [[gnu::packed]] StartupBlock {
   std::uint32_t image_linear;
   std::uint32_t stub_linear;
   std::uint16_t psp_segment;
-  std::uint16_t padding1;
+  std::uint16_t mode;
   std::uint32_t call_real_offset;
   std::uint16_t call_real_selector;
   std::uint16_t padding2;
@@ -22,7 +25,38 @@ struct [[gnu::packed]] StartupBlock {
   std::uint16_t padding3;
   std::uint16_t idt_limit;
   std::uint32_t idt_base;
+  std::uint16_t padding4;
 };
+
+namespace layout = taviko::dos::startup;
+using taviko::dos::RealModeRegisters;
+static_assert(offsetof(StartupBlock, image_linear) == layout::SB_IMAGE_LINEAR);
+static_assert(offsetof(StartupBlock, stub_linear) == layout::SB_STUB_LINEAR);
+static_assert(offsetof(StartupBlock, psp_segment) == layout::SB_PSP);
+static_assert(offsetof(StartupBlock, mode) == layout::SB_MODE);
+static_assert(offsetof(StartupBlock, call_real_offset) == layout::SB_CALL_REAL);
+static_assert(offsetof(StartupBlock, call_real_selector) == layout::SB_CALL_REAL + 4);
+static_assert(offsetof(StartupBlock, exit_offset) == layout::SB_EXIT);
+static_assert(offsetof(StartupBlock, exit_selector) == layout::SB_EXIT + 4);
+static_assert(offsetof(StartupBlock, idt_limit) == layout::SB_IDTR);
+static_assert(offsetof(StartupBlock, idt_base) == layout::SB_IDTR + 2);
+static_assert(sizeof(StartupBlock) == layout::SB_SIZE);
+
+static_assert(offsetof(RealModeRegisters, edi) == layout::R_EDI);
+static_assert(offsetof(RealModeRegisters, esi) == layout::R_ESI);
+static_assert(offsetof(RealModeRegisters, ebp) == layout::R_EBP);
+static_assert(offsetof(RealModeRegisters, reserved) == layout::R_RESERVED);
+static_assert(offsetof(RealModeRegisters, ebx) == layout::R_EBX);
+static_assert(offsetof(RealModeRegisters, edx) == layout::R_EDX);
+static_assert(offsetof(RealModeRegisters, ecx) == layout::R_ECX);
+static_assert(offsetof(RealModeRegisters, eax) == layout::R_EAX);
+static_assert(offsetof(RealModeRegisters, flags) == layout::R_FLAGS);
+static_assert(offsetof(RealModeRegisters, es) == layout::R_ES);
+static_assert(offsetof(RealModeRegisters, ds) == layout::R_DS);
+static_assert(offsetof(RealModeRegisters, fs) == layout::R_FS);
+static_assert(offsetof(RealModeRegisters, gs) == layout::R_GS);
+static_assert(offsetof(RealModeRegisters, padding) == layout::R_PADDING);
+static_assert(sizeof(RealModeRegisters) == layout::R_SIZE);
 
 struct [[gnu::packed]] Gate {
   std::uint16_t offset_low;
@@ -32,7 +66,7 @@ struct [[gnu::packed]] Gate {
   std::uint16_t offset_high;
 };
 
-constexpr std::uint16_t kImageCodeSelector = 0x08;
+constexpr auto kImageCodeSelector = static_cast<std::uint16_t>(layout::SEL_CODE32);
 constexpr std::uint8_t kInterruptGate32 = 0x8E;
 constexpr int kInvalidOpcode = 6;
 
@@ -58,6 +92,8 @@ void RunEmergencyHook() {
 extern "C" {
 extern StartupBlock* dos_startup_block;
 extern const std::uint32_t dos_isr_table[256];
+extern const std::uint32_t dos_dpmi_exception_table[];
+int DosEmulateInstruction(taviko::dos::CpuFrame* frame);
 void dos_call_real(int vector, taviko::dos::RealModeRegisters* registers);
 [[noreturn]] void dos_exit(int status);
 
@@ -94,7 +130,25 @@ void SetUpThreadStorage() {
   *reinterpret_cast<char**>(__tls_pointer) = __tls_pointer;
 }
 
+// Under a DPMI host the IDT is the host's: the image hands it its
+// exception handlers (int 31h AX=0203h), and hardware interrupts go to
+// their real-mode handlers by the host's default.
+void SetUpDpmiExceptions() {
+  std::uint16_t code_selector;
+  asm("mov %%cs, %0" : "=r"(code_selector));
+  for (const std::uint32_t* entry = dos_dpmi_exception_table; entry[0] != 0xFFFFFFFFu; entry += 2) {
+    asm volatile("int $0x31"
+                 :
+                 : "a"(0x0203), "b"(entry[0]), "c"(code_selector), "d"(entry[1])
+                 : "cc", "memory");
+  }
+}
+
 void SetUpInterrupts(StartupBlock& block) {
+  if (block.mode == layout::MODE_DPMI) {
+    SetUpDpmiExceptions();
+    return;
+  }
   for (int vector = 0; vector < 256; ++vector) {
     std::uint32_t entry = dos_isr_table[vector];
     idt[vector] = {static_cast<std::uint16_t>(entry), kImageCodeSelector, 0, kInterruptGate32,
@@ -137,6 +191,14 @@ int DosRuntimeMain(StartupBlock* block) {
   int status = main(1, arguments);
   RunExitHandlers();
   return status;
+}
+
+int DosEmulateInstruction(taviko::dos::CpuFrame* frame) {
+  return frame->vector == kInvalidOpcode &&
+                 taviko::dos::EmulateInstruction(*frame,
+                                                 reinterpret_cast<std::uintptr_t>(__tls_pointer))
+             ? 1
+             : 0;
 }
 
 int DosCpuException(taviko::dos::CpuFrame* frame) {

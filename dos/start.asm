@@ -10,7 +10,11 @@
 ; are loaded again after every call, since a program run by EXEC may have
 ; loaded its own.
 ;
-; Build: nasm -f bin -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
+; What the start-up and the image share (selectors, the image's header, the
+; start-up block, the register set) is in startup.inc; dos/README.md tells
+; the boot order and the way down to real mode and back.
+;
+; Build: nasm -f bin -I dos/ -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
 ; IMAGE_MEMORY is the image's extent in memory (its bss and stack included).
 
 %ifndef IMAGE
@@ -20,34 +24,7 @@
 %error "IMAGE_MEMORY (the image's size in memory) must be defined"
 %endif
 
-SEL_CODE32   equ 0x08   ; image code, base = image, 4 GB
-SEL_DATA32   equ 0x10   ; image data, base = image, 4 GB
-SEL_CODE16   equ 0x18   ; start-up code, 16-bit, 64 KB
-SEL_DATA16   equ 0x20   ; start-up data, 16-bit, 64 KB
-SEL_TLS      equ 0x28   ; thread pointer of the image (GS)
-SEL_STUB32   equ 0x30   ; start-up code, 32-bit
-
-; Offsets in the image's header (at image offset 0).
-HDR_MAGIC    equ 0
-HDR_ENTRY    equ 4
-HDR_TLS      equ 8
-HDR_STACK    equ 12
-
-; The register set handed over by the image (as DPMI's real-mode call
-; structure, without CS:IP and SS:SP).
-R_EDI   equ 0
-R_ESI   equ 4
-R_EBP   equ 8
-R_EBX   equ 16
-R_EDX   equ 20
-R_ECX   equ 24
-R_EAX   equ 28
-R_FLAGS equ 32
-R_ES    equ 34
-R_DS    equ 36
-R_FS    equ 38
-R_GS    equ 40
-R_SIZE  equ 44
+%include "startup.inc"
 
 RM_STACK_SIZE equ 4096
 
@@ -71,71 +48,113 @@ RM_STACK_SIZE equ 4096
         section stub follows=header vstart=0
         bits 16
 
+; The start-up in order: each step returns with CF clear, or with CF set
+; and DX at the message with which the program refuses to run.
 start:
         mov ax, cs
         mov ds, ax
         mov [psp_segment], es
+        call check_processor
+        jc refuse
+        call choose_mode
+        jc refuse
+        call check_coprocessor
+        jc refuse
+        call shrink_memory
+        jc refuse
+        call enable_a20
+        jc refuse
+        call find_image
+        jc refuse
+        call set_up_gdt
+        call set_up_mode
+        jc refuse
+        jmp go_to_protected_mode
 
-        ; The decision of CheckMachine (src/platform/machine_check.h): an 8086
-        ; keeps FLAGS bits 12-15 set, a 286 in real mode keeps them clear.
-        pushf
-        pop cx
-        mov ax, cx
-        and ax, 0x0FFF
-        push ax
-        popf
-        pushf
-        pop ax
-        and ax, 0xF000
-        cmp ax, 0xF000
-        je .needs_386
-        mov ax, cx
-        or ax, 0xF000
-        push ax
-        popf
-        pushf
-        pop ax
-        push cx
-        popf
-        test ax, 0xF000
-        jz .needs_386
+; DX = message (ended by '$'): writes it on standard error, which a
+; redirection of standard output leaves on the console, and ends the
+; program with status 255.
+refuse:
+        mov di, dx
+        mov cx, -1
+        mov al, '$'
+        push ds
+        pop es
+        cld
+        repne scasb
+        not cx
+        dec cx
+        mov bx, 2
+        mov ah, 0x40
+        int 0x21
+        mov ax, 0x4CFF
+        int 0x21
 
-        ; Protection enabled while DOS runs us: virtual 8086 mode under a
-        ; memory manager or a multitasker.
+; A DPMI host, when there is one, takes the program into protected mode
+; (dpmi.asm). Else in real mode the start-up takes the machine itself.
+; Protection enabled while DOS runs us means virtual 8086 mode under a
+; memory manager or a multitasker: the way up goes through its VCPI server
+; (vcpi.asm), and without one the program cannot run.
+choose_mode:
+        call find_dpmi
+        jnc .dpmi
         smsw ax
         test al, 1
-        jnz .v86
+        jz .done
+        call find_vcpi
+        jc .v86
+        mov byte [startup_block + SB_MODE], MODE_VCPI
+        jmp .done
+.dpmi:
+        mov byte [startup_block + SB_MODE], MODE_DPMI
+.done:
+        clc
+        ret
+.v86:
+        mov dx, msg_v86
+        stc
+        ret
 
-        ; A coprocessor: not emulated (EM clear), and FNSTSW after FNINIT
-        ; stores a zero status word.
-        test al, 4
-        jnz .needs_coprocessor
-        fninit
-        mov word [fpu_status], 0x5A5A
-        fnstsw [fpu_status]
-        cmp word [fpu_status], 0
-        jne .needs_coprocessor
-
-        ; Keep only the start-up and the image.
+; Keeps only the start-up and the image (with its bss and stack) of the
+; memory DOS gave the program.
+shrink_memory:
         mov es, [psp_segment]
         mov bx, cs
         sub bx, [psp_segment]
         add bx, program_paragraphs
         mov ah, 0x4A
         int 0x21
-        jc .no_memory
+        jnc .done
+        mov dx, msg_no_memory
+.done:
+        ret
 
-        ; A20 by the BIOS, else by the fast gate.
-        mov ax, 0x2401
-        int 0x15
-        jnc .a20_done
-        in al, 0x92
-        or al, 2
-        and al, 0xFE
-        out 0x92, al
-.a20_done:
+%include "machine.asm"
 
-        ; Linear addresses of the start-up, the image and its thread pointer.
+; The image's header: its magic, its entry and its stack.
+find_image:
+        mov ax, cs
+        add ax, image_paragraph
+        mov es, ax
+        cmp dword [es:HDR_MAGIC], 'TAVI'
+        jne .bad_image
+        mov eax, [es:HDR_ENTRY]
+        mov [image_entry], eax
+        mov eax, [es:HDR_STACK]
+        mov [image_stack], eax
+        mov eax, [es:HDR_TLS]
+        mov [image_tls], eax
+        clc
+        ret
+.bad_image:
+        mov dx, msg_bad_image
+        stc
+        ret
+
+; The linear addresses of the start-up and the image, the segment bases of
+; the GDT, and the start-up block as the image sees it (an offset from the
+; image). ES = the image.
+set_up_gdt:
         mov ax, cs
         movzx eax, ax
         shl eax, 4
@@ -146,16 +165,6 @@ start:
         mov [rm_jump_segment], cs
         mov ax, [psp_segment]
         mov [startup_block + SB_PSP], ax
-
-        mov ax, cs
-        add ax, image_paragraph
-        mov es, ax
-        cmp dword [es:HDR_MAGIC], 'TAVI'
-        jne .bad_image
-        mov eax, [es:HDR_ENTRY]
-        mov [image_entry], eax
-        mov eax, [es:HDR_STACK]
-        mov [image_stack], eax
 
         mov eax, ebx
         mov di, gdt + SEL_CODE32
@@ -175,38 +184,11 @@ start:
         add eax, gdt
         mov [gdtr + 2], eax
 
-        ; The start-up block as the image sees it (an offset from the image).
         mov eax, [startup_block + SB_STUB_LINEAR]
         sub eax, [startup_block + SB_IMAGE_LINEAR]
         add eax, startup_block
         mov [startup_offset], eax
-
-        cli
-        lgdt [gdtr]
-        mov eax, cr0
-        or al, 1
-        mov cr0, eax
-        jmp SEL_STUB32:enter_image
-
-.needs_386:
-        mov dx, msg_needs_386
-        jmp .refuse
-.v86:
-        mov dx, msg_v86
-        jmp .refuse
-.needs_coprocessor:
-        mov dx, msg_needs_coprocessor
-        jmp .refuse
-.no_memory:
-        mov dx, msg_no_memory
-        jmp .refuse
-.bad_image:
-        mov dx, msg_bad_image
-.refuse:
-        mov ah, 0x09
-        int 0x21
-        mov ax, 0x4CFF
-        int 0x21
+        ret
 
 ; EAX = base, DS:DI = descriptor.
 set_base:
@@ -217,6 +199,31 @@ set_base:
         mov [di + 7], ah
         pop eax
         ret
+
+; Under VCPI: the paging structures and the server's part of the GDT;
+; under DPMI: the host's data.
+set_up_mode:
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je set_up_vcpi
+        cmp byte [startup_block + SB_MODE], MODE_DPMI
+        je set_up_dpmi
+        clc
+        ret
+
+; Interrupts off, the GDT loaded, PE set (or the VCPI server's switch): on
+; to enter_image.
+go_to_protected_mode:
+        cmp byte [startup_block + SB_MODE], MODE_DPMI
+        je dpmi_enter
+        mov ebx, enter_image
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je vcpi_up
+        cli
+        lgdt [gdtr]
+        mov eax, cr0
+        or al, 1
+        mov cr0, eax
+        jmp SEL_STUB32:enter_image
 
 ; ---- protected mode, 16-bit: the way down to real mode
 pm16_down:
@@ -240,7 +247,10 @@ rm_entry:
         mov ds, ax
         mov ss, ax
         mov sp, rm_stack_top
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je .v86
         lidt [rm_idtr]
+.v86:
         jmp word [rm_continue]
 
 rm_call:
@@ -287,6 +297,9 @@ rm_call:
         mov ds, ax
         mov ss, ax
         mov sp, rm_stack_top
+        mov ebx, pm32_back
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je vcpi_up
         lgdt [gdtr]
         mov eax, cr0
         or al, 1
@@ -326,7 +339,7 @@ call_real:
         cld
         rep movsb
         mov word [es:rm_continue], rm_call
-        jmp SEL_CODE16:pm16_down
+        jmp go_down
 
 pm32_back:
         mov ax, SEL_DATA16
@@ -354,7 +367,17 @@ exit_program:
         mov es, bx
         mov [es:exit_status], al
         mov word [es:rm_continue], rm_exit
+        jmp go_down
+
+; Interrupts off, ES = SEL_DATA16: down to real mode (or V86 mode) at
+; rm_entry.
+go_down:
+        cmp byte [es:startup_block + SB_MODE], MODE_VCPI
+        je vcpi_down
         jmp SEL_CODE16:pm16_down
+
+%include "vcpi.asm"
+%include "dpmi.asm"
 
         bits 16
 
@@ -362,12 +385,24 @@ exit_program:
         align 8
 gdt:
         dq 0
+        assert_offset gdt, SEL_CODE32
         dw 0xFFFF, 0, 0x9A00, 0x00CF    ; SEL_CODE32
+        assert_offset gdt, SEL_DATA32
         dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_DATA32
+        assert_offset gdt, SEL_CODE16
         dw 0xFFFF, 0, 0x9A00, 0x0000    ; SEL_CODE16
+        assert_offset gdt, SEL_DATA16
         dw 0xFFFF, 0, 0x9200, 0x0000    ; SEL_DATA16
+        assert_offset gdt, SEL_TLS
         dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_TLS
+        assert_offset gdt, SEL_STUB32
         dw 0xFFFF, 0, 0x9A00, 0x0040    ; SEL_STUB32
+        assert_offset gdt, SEL_VCPI
+        dq 0, 0, 0                      ; SEL_VCPI: the VCPI server's
+        assert_offset gdt, SEL_TSS
+        dw 103, 0, 0x8900, 0x0000       ; SEL_TSS
+        assert_offset gdt, SEL_FLAT
+        dw 0xFFFF, 0, 0x9200, 0x00CF    ; SEL_FLAT: linear 0, 4 GB
 gdt_end:
 
         align 4
@@ -377,30 +412,34 @@ gdtr:   dw gdt_end - gdt - 1
 rm_idtr: dw 0x3FF
         dd 0
 
-; The block the image reads (layout shared with the image's runtime).
-SB_IMAGE_LINEAR equ 0
-SB_STUB_LINEAR  equ 4
-SB_PSP          equ 8
-SB_CALL_REAL    equ 12
-SB_EXIT         equ 20
-SB_IDTR         equ 28
+; The block the image reads (startup.inc).
         align 4
 startup_block:
+        assert_offset startup_block, SB_IMAGE_LINEAR
         dd 0                            ; image linear address
+        assert_offset startup_block, SB_STUB_LINEAR
         dd 0                            ; start-up linear address
-        dw 0, 0                         ; PSP segment
+        assert_offset startup_block, SB_PSP
+        dw 0                            ; PSP segment
+        assert_offset startup_block, SB_MODE
+        dw MODE_RAW                     ; how protected mode was entered
+        assert_offset startup_block, SB_CALL_REAL
         dd call_real                    ; far pointer to CallReal
         dw SEL_STUB32, 0
+        assert_offset startup_block, SB_EXIT
         dd exit_program                 ; far pointer to the exit
         dw SEL_STUB32, 0
+        assert_offset startup_block, SB_IDTR
         dw 0                            ; the image's IDT limit
         dd 0                            ;   and linear base
         dw 0
+        assert_offset startup_block, SB_SIZE
 
 image_entry:    dd 0
                 dw SEL_CODE32
         align 4
 image_stack:    dd 0
+image_tls:      dd 0
 startup_offset: dd 0
 saved_esp:      dd 0
 saved_regs:     dd 0
@@ -415,9 +454,14 @@ regs:   times R_SIZE db 0
 
 msg_needs_386:  db 'TAVIKO needs an 80386 or later processor.', 13, 10, '$'
 msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 80486DX or later).', 13, 10, '$'
-msg_v86:        db 'TAVIKO needs DOS without a memory manager (EMM386, JEMM or a Windows DOS box).', 13, 10, '$'
+msg_v86:        db 'TAVIKO needs real mode or a memory manager with VCPI (EMM386, JEMM).', 13, 10, '$'
+msg_dpmi_refused: db 'TAVIKO: the DPMI host refused to take the program.', 13, 10, '$'
+msg_dpmi_descriptors: db 'TAVIKO: the DPMI host refused the descriptors.', 13, 10, '$'
+msg_vcpi_refused: db 'TAVIKO: the memory manager refused the VCPI calls.', 13, 10, '$'
+msg_vcpi_controllers: db 'TAVIKO: the interrupt controllers are not at their usual vectors.', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
 msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'
+msg_no_a20:     db 'TAVIKO: the A20 line cannot be enabled.', 13, 10, '$'
 
         align 2
 rm_stack:       times RM_STACK_SIZE db 0
