@@ -50,6 +50,7 @@ cp -r "$DRIVE" "$WORK/before"
 install_programs
 {
   printf 'TAVIKO.EXE KEEP.CFG > KEEP.OUT\nIF ERRORLEVEL 1 ECHO failed > KEEP1.TXT\n'
+  printf 'SCRDUMP.COM > KEEP.BIN\n'
   printf 'TAVIKO.EXE WILD.CFG > NUL\n'
   printf 'CD %s\nC:\\TAVIKO.EXE C:\\DEEP.CFG > NUL\nCD \\\n' "$deep_dos"
 } | dos_run
@@ -65,6 +66,16 @@ if [ -z "$chosen" ]; then
 else
   check_file_eq ".ANS replaced by $chosen" "$before/KEEP/$chosen" "$DRIVE/KEEP/WELCOME.ANS"
 fi
+# Standard error is the console: its lines are on the screen.
+console=$(for row in $(seq 1 25); do screen_row "$DRIVE/KEEP.BIN" "$row"; echo; done)
+for name in TXT MSG NFO; do
+  if has_match -F "WELCOME.$name kept: its replacement failed" <<<"$console"; then
+    pass
+  else
+    fail ".$name: no line on standard error"
+  fi
+done
+check_eq "no line for .ANS" "" "$(grep -F "WELCOME.ANS kept" <<<"$console" || true)"
 check_file_eq ".TXT without variants kept" "$before/KEEP/WELCOME.TXT" "$DRIVE/KEEP/WELCOME.TXT"
 check_file_eq "left-over .MSG put back" "$before/KEEP/TAVIKO.KPT/WELCOME.MSG" \
   "$DRIVE/KEEP/WELCOME.MSG"
