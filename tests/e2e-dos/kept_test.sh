@@ -14,7 +14,11 @@ config() {
   shift 2
   {
     printf 'Kept test\r\n1\r\n%s\r\n' "$base"
-    for slot in "$@"; do printf '%s\r\n%s\r\n' ${slot}; done
+    local slot extension count
+    for slot in "$@"; do
+      read -r extension count <<<"$slot"
+      printf '%s\r\n%s\r\n' "$extension" "$count"
+    done
   } >"$DRIVE/$file"
 }
 
@@ -29,8 +33,9 @@ printf 'left over: the old WELCOME.MSG\r\n' >"$DRIVE/KEEP/TAVIKO.KPT/WELCOME.MSG
 printf 'left over: older than WELCOME.NFO\r\n' >"$DRIVE/KEEP/TAVIKO.KPT/WELCOME.NFO"
 config KEEP.CFG 'C:\KEEP\WELCOME' "ANS 2" "TXT 3" "N/A 0" "MSG 2" "NFO 2"
 
-# A wildcard base path that selects the variants as well as the live file.
-mkdir -p "$DRIVE/WILD"
+# A wildcard base path that selects the variants as well as the live file,
+# in a directory where a killed run left TAVIKO.KPT empty.
+mkdir -p "$DRIVE/WILD/TAVIKO.KPT"
 for name in WELCOME.ANS WELCOME1.ANS WELCOME2.ANS WIDE.ANS; do
   printf 'the bytes of %s\r\n' "$name" >"$DRIVE/WILD/$name"
 done
