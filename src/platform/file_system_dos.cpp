@@ -5,26 +5,20 @@
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/file_system.h"
+#include "platform/kept_files_dos.h"
 #include "platform/support_dos.h"
 
 namespace taviko {
 namespace {
 
-// DOS error codes.
-constexpr std::uint16_t kFileNotFound = 2;
-constexpr std::uint16_t kPathNotFound = 3;
-constexpr std::uint16_t kTooManyOpenFiles = 4;
-constexpr std::uint16_t kAccessDenied = 5;
-constexpr std::uint16_t kInvalidDrive = 15;
-constexpr std::uint16_t kNotReady = 21;
+using dos::kAccessDenied, dos::kFileNotFound, dos::kInvalidDrive, dos::kNotReady,
+    dos::kPathNotFound, dos::kTooManyOpenFiles;
+using dos::kArchive, dos::kDirectory, dos::kHidden, dos::kReadOnly, dos::kSystem, dos::kVolumeLabel;
 
 // Read access, others denied read access (and, as DOS has it, write too).
 constexpr std::uint8_t kReadDenyRead = 0x30;
 constexpr std::uint16_t kMaxTransfer = 0xFE00;
 constexpr int kSharingVersion = 300;
-
-constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,
-                       kDirectory = 0x10, kArchive = 0x20;
 
 ErrorKind OpenErrorKind(std::uint16_t error) {
   switch (error) {
@@ -44,52 +38,7 @@ ErrorKind OpenErrorKind(std::uint16_t error) {
 
 bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-// The disk transfer area of a directory search (int 21h AH=4Eh/4Fh).
-struct [[gnu::packed]] SearchRecord {
-  std::uint8_t reserved[21];
-  std::uint8_t attributes;
-  std::uint16_t time;
-  std::uint16_t date;
-  std::uint32_t size;
-  char name[13];
-};
-static_assert(sizeof(SearchRecord) == 43);
-
-// Sets the search record as the disk transfer area while it lives.
-class SearchArea {
- public:
-  SearchArea() {
-    dos::RealModeRegisters registers = dos::Int21(0x2F00);
-    saved_ = {static_cast<std::uint16_t>(registers.ebx), registers.es};
-    SetArea({dos::OffsetOf(&record), dos::SegmentOf(&record)});
-  }
-  ~SearchArea() { SetArea(saved_); }
-  SearchArea(const SearchArea&) = delete;
-  SearchArea& operator=(const SearchArea&) = delete;
-
-  // Find first (with `attributes` beyond the ordinary) and find next.
-  bool First(const std::string& path, std::uint8_t attributes) {
-    dos::RealModeRegisters registers;
-    registers.eax = 0x4E00;
-    registers.ecx = attributes;
-    dos::PointDsDx(registers, path.c_str());
-    return !dos::Int21(registers).Carry();
-  }
-  bool Next() { return !dos::Int21(0x4F00).Carry(); }
-
-  SearchRecord record{};
-
- private:
-  static void SetArea(dos::FarPointer area) {
-    dos::RealModeRegisters registers;
-    registers.eax = 0x1A00;
-    registers.ds = area.segment;
-    registers.edx = area.offset;
-    dos::Int21(registers);
-  }
-
-  dos::FarPointer saved_;
-};
+using dos::SearchArea;
 
 // The DOS file services (int 21h). A critical disk error (a drive not
 // ready, a write-protected disk) fails the call at once: the program's own
@@ -149,10 +98,9 @@ class DosFileSystem final : public FileSystem {
     std::vector<std::string> names;
     if (HasNul(full_path)) return names;
     SearchArea search;
-    for (bool found = search.First(full_path, 0); found; found = search.Next()) {
+    for (bool found = search.First(full_path.c_str(), 0); found; found = search.Next()) {
       if ((search.record.attributes & (kHidden | kSystem | kVolumeLabel | kDirectory)) != 0)
         continue;
-      search.record.name[sizeof search.record.name - 1] = '\0';
       names.emplace_back(search.record.name);
     }
     return names;
@@ -160,31 +108,43 @@ class DosFileSystem final : public FileSystem {
 
   void Delete(const std::string& full_path) override {
     if (HasNul(full_path)) Raise(ErrorKind::kFileNotFound, "delete");
-    dos::RealModeRegisters registers;
-    registers.eax = 0x4100;
-    dos::PointDsDx(registers, full_path.c_str());
-    registers = dos::Int21(registers);
-    if (registers.Carry()) {
-      Raise(registers.Ax() == kAccessDenied ? ErrorKind::kPathFileAccessError
-                                            : ErrorKind::kFileNotFound,
+    std::uint16_t error = dos::DeleteFile(full_path.c_str());
+    if (error != 0) {
+      Raise(error == kAccessDenied ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
             "delete " + full_path);
     }
   }
 
-  // Deletion without keeping: a kept file is never made here.
+  // Kept in the directory's kept subdirectory where that can be had, else
+  // deleted outright.
   std::optional<KeptFile> Keep(const std::string& full_path) override {
+    if (HasNul(full_path)) Raise(ErrorKind::kFileNotFound, "delete");
+    std::optional<KeptFile> kept;
+    switch (kept_.Keep(full_path, kept)) {
+      case KeptDosFiles::Keeping::kKept:
+      case KeptDosFiles::Keeping::kVanished:
+        return kept;
+      case KeptDosFiles::Keeping::kDenied:
+        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+      case KeptDosFiles::Keeping::kNotKept:
+        break;
+    }
     Delete(full_path);
     return std::nullopt;
   }
-  PutBackOutcome PutBack(const KeptFile&) override { return PutBackOutcome::kGone; }
-  void RemoveKept(const KeptFile&) override {}
-  std::vector<KeptFile> LeftOverKept(const std::string&) override { return {}; }
+  PutBackOutcome PutBack(const KeptFile& kept) override { return kept_.PutBack(kept); }
+  void RemoveKept(const KeptFile& kept) override { kept_.Remove(kept); }
+  std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {
+    if (HasNul(full_path)) return {};
+    return kept_.TakeLeftOvers(full_path);
+  }
 
   // The full path itself, when a file of any kind but a directory has it.
   std::optional<std::string> HostPath(const std::string& full_path) override {
     if (HasNul(full_path)) return std::nullopt;
     SearchArea search;
-    if (!search.First(full_path, kReadOnly | kHidden | kSystem | kArchive)) return std::nullopt;
+    if (!search.First(full_path.c_str(), kReadOnly | kHidden | kSystem | kArchive))
+      return std::nullopt;
     return full_path;
   }
 
@@ -201,9 +161,9 @@ class DosFileSystem final : public FileSystem {
       entry.kind = FileEntry::Kind::kDirectory;
     } else {
       SearchArea search;
-      if (!search.First(path, kReadOnly | kHidden | kSystem | kDirectory | kArchive)) return entry;
+      if (!search.First(path.c_str(), kReadOnly | kHidden | kSystem | kDirectory | kArchive))
+        return entry;
       std::uint8_t attributes = search.record.attributes;
-      search.record.name[sizeof search.record.name - 1] = '\0';
       entry.kind =
           (attributes & kDirectory) != 0 ? FileEntry::Kind::kDirectory : FileEntry::Kind::kFile;
       entry.host_name = search.record.name;
@@ -222,6 +182,7 @@ class DosFileSystem final : public FileSystem {
 
  private:
   dos::RunVector critical_error_;
+  KeptDosFiles kept_;
 };
 
 }  // namespace

@@ -94,6 +94,85 @@ void PointDsDx(RealModeRegisters& registers, const char* text) {
   registers.edx = OffsetOf(text);
 }
 
+void PointEsDi(RealModeRegisters& registers, const char* text) {
+  registers.es = SegmentOf(text);
+  registers.edi = OffsetOf(text);
+}
+
+namespace {
+
+std::uint16_t PathCall(std::uint32_t ax, const char* path, std::uint32_t cx = 0) {
+  RealModeRegisters registers;
+  registers.eax = ax;
+  registers.ecx = cx;
+  PointDsDx(registers, path);
+  registers = Int21(registers);
+  return registers.Carry() ? registers.Ax() : std::uint16_t{0};
+}
+
+}  // namespace
+
+std::uint16_t DeleteFile(const char* path) { return PathCall(0x4100, path); }
+std::uint16_t MakeDirectory(const char* path) { return PathCall(0x3900, path); }
+std::uint16_t RemoveDirectory(const char* path) { return PathCall(0x3A00, path); }
+std::uint16_t SetAttributes(const char* path, std::uint8_t set) {
+  return PathCall(0x4301, path, set);
+}
+
+std::uint16_t RenameFile(const char* from, const char* to) {
+  RealModeRegisters registers;
+  registers.eax = 0x5600;
+  PointDsDx(registers, from);
+  PointEsDi(registers, to);
+  registers = Int21(registers);
+  return registers.Carry() ? registers.Ax() : std::uint16_t{0};
+}
+
+std::uint16_t GetAttributes(const char* path, std::uint8_t& attributes) {
+  RealModeRegisters registers;
+  registers.eax = 0x4300;
+  PointDsDx(registers, path);
+  registers = Int21(registers);
+  if (registers.Carry()) return registers.Ax();
+  attributes = static_cast<std::uint8_t>(registers.ecx);
+  return 0;
+}
+
+SearchArea::SearchArea() {
+  RealModeRegisters registers = Int21(0x2F00);
+  saved_offset_ = static_cast<std::uint16_t>(registers.ebx);
+  saved_segment_ = registers.es;
+  registers = RealModeRegisters();
+  registers.eax = 0x1A00;
+  registers.ds = SegmentOf(&record);
+  registers.edx = OffsetOf(&record);
+  Int21(registers);
+}
+
+SearchArea::~SearchArea() {
+  RealModeRegisters registers;
+  registers.eax = 0x1A00;
+  registers.ds = saved_segment_;
+  registers.edx = saved_offset_;
+  Int21(registers);
+}
+
+bool SearchArea::First(const char* path, std::uint8_t attributes) {
+  RealModeRegisters registers;
+  registers.eax = 0x4E00;
+  registers.ecx = attributes;
+  PointDsDx(registers, path);
+  bool found = !Int21(registers).Carry();
+  record.name[sizeof record.name - 1] = '\0';
+  return found;
+}
+
+bool SearchArea::Next() {
+  bool found = !Int21(0x4F00).Carry();
+  record.name[sizeof record.name - 1] = '\0';
+  return found;
+}
+
 int DosVersion() {
   RealModeRegisters registers = Int21(0x3000);
   return (registers.eax & 0xFF) * 100 + ((registers.eax >> 8) & 0xFF);

@@ -17,8 +17,27 @@ RealModeRegisters Int21(std::uint16_t ax);
 // int 10h (video BIOS).
 RealModeRegisters Int10(RealModeRegisters registers);
 
-// Points DS:DX of `registers` at a NUL-terminated text.
+// Points DS:DX (ES:DI) of `registers` at a NUL-terminated text.
 void PointDsDx(RealModeRegisters& registers, const char* text);
+void PointEsDi(RealModeRegisters& registers, const char* text);
+
+// Directory entry attributes.
+inline constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,
+                              kDirectory = 0x10, kArchive = 0x20;
+
+// DOS error codes.
+inline constexpr std::uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4,
+                               kAccessDenied = 5, kInvalidDrive = 15, kNotReady = 21;
+
+// File calls on NUL-terminated paths (int 21h); each gives 0 when it worked,
+// else DOS's error code.
+std::uint16_t DeleteFile(const char* path);                       // AH=41h
+std::uint16_t RenameFile(const char* from, const char* to);       // AH=56h, within one drive
+std::uint16_t MakeDirectory(const char* path);                    // AH=39h
+std::uint16_t RemoveDirectory(const char* path);                  // AH=3Ah, only an empty one
+std::uint16_t SetAttributes(const char* path, std::uint8_t set);  // AX=4301h
+// Sets `attributes` to those of a file or directory (AX=4300h).
+std::uint16_t GetAttributes(const char* path, std::uint8_t& attributes);
 
 // The DOS version, major * 100 + minor.
 int DosVersion();
@@ -33,6 +52,39 @@ bool HandleIsConsole(int handle);
 // `what` (if not empty).
 std::unique_ptr<ReadStream> HandleReader(std::uint16_t handle, std::uint16_t max_read,
                                          bool is_device, const char* what);
+
+// The disk transfer area of a directory search (int 21h AH=4Eh/4Fh).
+struct [[gnu::packed]] SearchRecord {
+  std::uint8_t reserved[21];
+  std::uint8_t attributes;
+  std::uint16_t time;
+  std::uint16_t date;
+  std::uint32_t size;
+  char name[13];
+};
+static_assert(sizeof(SearchRecord) == 43);
+
+// A directory search: its record is the disk transfer area while it lives
+// (the one found before is put back at the end).
+class SearchArea {
+ public:
+  SearchArea();
+  ~SearchArea();
+  SearchArea(const SearchArea&) = delete;
+  SearchArea& operator=(const SearchArea&) = delete;
+
+  // Find first, with `attributes` beyond the ordinary files (a path whose
+  // last component may hold * and ?), and find next. False when no (more)
+  // entry matches; the record holds the entry found, its name terminated.
+  bool First(const char* path, std::uint8_t attributes);
+  bool Next();
+
+  SearchRecord record{};
+
+ private:
+  std::uint16_t saved_offset_;
+  std::uint16_t saved_segment_;
+};
 
 // A far pointer as DOS hands it over (offset, segment).
 struct FarPointer {
