@@ -59,11 +59,13 @@ long=$(tr -d '\r' <"$DRIVE/LONG.TXT")
 joined=$(tr -d '\r\n' <"$DRIVE/LONG.TXT")
 tails=$(echo "$long" | grep '^TAIL=' || true)
 check_eq "two of the three long lines run" 2 "$(echo "$tails" | grep -c .)"
+# Each number is found after the base's last X: a bare "1.ANS" would also
+# match slot 1's "41.ANS".
 for number in $(echo "$joined" | grep -oE 'X{51}[0-9]+\.ANS copied' | grep -oE '[0-9]+' | sort -u); do
   line="COPY ${long_base}$number.ANS $long_base.ANS"
   echo "a command line of ${#line} bytes"
   check_eq "a ${#line}-byte command line runs" "TAIL=$((3 + ${#line})):/C $line" \
-    "$(echo "$tails" | grep -F "$number.ANS " | sed -n 1p)"
+    "$(echo "$tails" | grep -F "X$number.ANS " | sed -n 1p)"
 done
 # The message's pieces do not fit on one line: the fitting rule breaks it.
 message="(${long_base}1.ANSI copied to $long_base.ANSI)"
