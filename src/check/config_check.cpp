@@ -12,7 +12,7 @@
 #include "check/variant_numbers.h"
 #include "platform/file_names.h"
 #include "platform/host_habits.h"
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
 #include "run/config_failure.h"
 #include "run/config_reader.h"

@@ -5,17 +5,17 @@
 #include <set>
 #include <string>
 
+#include "base/number_text.h"
 #include "base/run_error.h"
 #include "base/text.h"
 #include "base/upper_case.h"
 #include "check/config_trace.h"
 #include "platform/file_names.h"
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
 #include "run/config_failure.h"
-#include "screen/number_text.h"
 
 namespace taviko {
 namespace {

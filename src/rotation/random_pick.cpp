@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/number_text.h"
 #include "base/text.h"
 #include "rotation/failure_notes.h"
-#include "screen/number_text.h"
 
 namespace taviko {
 
