@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "base/config_report.h"
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "base/run_error.h"
@@ -40,11 +41,11 @@ struct Run {
 };
 
 void ReportConfigError(TextScreen& screen, const std::string& config_name) {
-  screen.WriteText("Error accessing Specified file '");
+  screen.WriteText(kConfigReportBeforeName);
   screen.WriteText(config_name);
-  screen.WriteText("' Please check");
+  screen.WriteText(kConfigReportAfterName);
   screen.EndLine();
-  screen.WriteText(" to see that it exists and contains the first Nine lines!");
+  screen.WriteText(kConfigReportSecondLine);
   screen.EndLine();
 }
 
