@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "base/run_error.h"
 #include "run/number_rules.h"
-#include "screen/number_text.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "base/config_report.h"
 #include "check/config_trace.h"
 #include "check/record_hints.h"
 #include "check/report_text.h"
@@ -12,7 +13,7 @@
 #include "check/variant_numbers.h"
 #include "platform/file_names.h"
 #include "platform/host_habits.h"
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
 #include "run/config_failure.h"
 #include "run/config_reader.h"
@@ -72,8 +73,9 @@ void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportT
     if (!hint.empty()) report.Line("  hint: " + hint);
   }
   report.Line("A run shows the configuration report and changes nothing:");
-  report.Line("  Error accessing Specified file '" + trace.config.config_name + "' Please check");
-  report.Line("   to see that it exists and contains the first Nine lines!");
+  report.Line("  " + std::string(kConfigReportBeforeName) + trace.config.config_name +
+              std::string(kConfigReportAfterName));
+  report.Line("  " + std::string(kConfigReportSecondLine));
 }
 
 // What the interpreter makes of the base path in a copy line. True when
@@ -101,9 +103,7 @@ bool ReportBasePath(const std::string& base_path, ReportText& report) {
   return fails;
 }
 
-// The live file: what a run's deletion finds and whether it can delete it.
-// True when the run would leave it unchanged.
-
+// The interpreter a run would start. True when it cannot be started.
 bool ReportInterpreter(CheckServices& services, ReportText& report) {
   InterpreterChoice choice = ChooseInterpreter(
       services.environment, services.interpreter_host,

@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 
+#include "base/number_text.h"
 #include "run/config_reader.h"
 #include "run/field_reader.h"
-#include "screen/number_text.h"
 
 namespace taviko {
 

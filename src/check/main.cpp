@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
-    CheckServices services{*file_system,      *devices,        EnvironmentStrings(),
-                           HostInterpreter(), FactsOfHostPath, RunsAsRoot()};
+    CheckServices services{*file_system,          *devices,        EnvironmentStrings(),
+                           ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot()};
     CheckOutcome outcome = CheckConfiguration(tail, services);
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
     std::fflush(stdout);

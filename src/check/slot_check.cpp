@@ -5,17 +5,17 @@
 #include <set>
 #include <string>
 
+#include "base/number_text.h"
 #include "base/run_error.h"
-#include "base/text.h"
 #include "base/upper_case.h"
 #include "check/config_trace.h"
 #include "platform/file_names.h"
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "rotation/slot_file_names.h"
 #include "run/config_failure.h"
-#include "screen/number_text.h"
 
 namespace taviko {
 namespace {
@@ -23,10 +23,6 @@ namespace {
 // Variants looked at one by one, and listed one per line.
 constexpr std::size_t kMaxChecked = 1000;
 constexpr std::size_t kMaxListed = 12;
-
-std::string DirectoryOf(const std::string& path) {
-  return path.substr(0, path.find_last_of("\\/") + 1);
-}
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> components;
@@ -72,6 +68,8 @@ bool Deletable(bool has_host, const HostFileFacts& facts) {
   return !facts.read_only && !(has_host && !facts.parent_writable);
 }
 
+// The live file: what a run's deletion finds and whether it can delete it.
+// True when the run would leave it unchanged.
 bool ReportLiveFile(const std::string& target, CheckServices& services, ReportText& report) {
   FileSystem& files = services.file_system;
   NormalisedName normalised;
@@ -183,7 +181,7 @@ std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const
   std::string text = VariantNumberText(drawn);
   std::string source;
   try {
-    source = JoinText({config.base_path, text, ".", slot.extension});
+    source = VariantFileName(config.base_path, text, slot.extension);
   } catch (const RunError&) {
     summary.missing.push_back(text + " (its name would be longer than 32767 bytes)");
     return {"(variant " + text + ")", "its name would be longer than 32767 bytes"};
@@ -282,7 +280,7 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
   }
   std::string target;
   try {
-    target = JoinText({config.base_path, ".", slot.extension});
+    target = LiveFileName(config.base_path, slot.extension);
   } catch (const RunError&) {
     report.Line("  problem: the live file's name would be longer than 32767 bytes");
     return true;
@@ -299,7 +297,7 @@ std::set<std::string> FilesARunDeletes(const RunConfig& config, CheckServices& s
     if (!IsSlotInUse(slot.extension)) continue;
     try {
       NormalisedName normalised =
-          NormaliseFileName(JoinText({config.base_path, ".", slot.extension}), files);
+          NormaliseFileName(LiveFileName(config.base_path, slot.extension), files);
       for (const std::string& match : files.FindFiles(normalised.path)) {
         std::string path = DirectoryOf(normalised.path) + match;
         std::optional<std::string> host = files.HostPath(path);
@@ -311,7 +309,5 @@ std::set<std::string> FilesARunDeletes(const RunConfig& config, CheckServices& s
   }
   return deleted;
 }
-
-// The interpreter a run would start. True when it cannot be started.
 
 }  // namespace taviko

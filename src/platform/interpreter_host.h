@@ -35,7 +35,7 @@ struct InterpreterHost {
   std::function<std::optional<FileOwnership>(const std::string& host_path)> ownership;
 };
 
-// The rules of this host.
-InterpreterHost HostInterpreter();
+// How this host starts the interpreter of a run.
+InterpreterHost ThisInterpreterHost();
 
 }  // namespace taviko

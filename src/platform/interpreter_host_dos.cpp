@@ -4,6 +4,6 @@ namespace taviko {
 
 // COMSPEC is a DOS path like any other, COPY overwrites without asking, and
 // without COMSPEC there is \COMMAND.COM or nothing.
-InterpreterHost HostInterpreter() { return InterpreterHost{}; }
+InterpreterHost ThisInterpreterHost() { return InterpreterHost{}; }
 
 }  // namespace taviko

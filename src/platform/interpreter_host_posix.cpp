@@ -6,7 +6,7 @@
 
 namespace taviko {
 
-InterpreterHost HostInterpreter() {
+InterpreterHost ThisInterpreterHost() {
   InterpreterHost host;
   // A \COMMAND.COM that another account planted would run with the run's
   // rights.

@@ -11,7 +11,7 @@ TEST(InterpreterHostTest, TheFallbackIsTheTavikoCommandBesideTheProgram) {
   std::optional<std::string> directory = ProgramDirectory();
   ASSERT_TRUE(directory.has_value());
   EXPECT_EQ(*directory, TAVIKO_BINARY_DIR);
-  InterpreterHost host = HostInterpreter();
+  InterpreterHost host = ThisInterpreterHost();
   EXPECT_EQ(host.fallback_path, std::string(TAVIKO_BINARY_DIR) + "/taviko-command");
   EXPECT_FALSE(host.native_drive_paths);
   EXPECT_FALSE(host.copy_asks_before_overwriting);

@@ -17,7 +17,7 @@ std::wstring SystemDirectory() {
 
 }  // namespace
 
-InterpreterHost HostInterpreter() {
+InterpreterHost ThisInterpreterHost() {
   InterpreterHost host;
   host.native_drive_paths = true;
   host.copy_asks_before_overwriting = true;

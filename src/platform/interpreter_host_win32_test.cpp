@@ -8,7 +8,7 @@ namespace taviko {
 namespace {
 
 TEST(InterpreterHostTest, TheFallbackIsCmdExeInTheSystemDirectoryAndNeverCommandCom) {
-  InterpreterHost host = HostInterpreter();
+  InterpreterHost host = ThisInterpreterHost();
   EXPECT_TRUE(host.native_drive_paths);
   EXPECT_TRUE(host.copy_asks_before_overwriting);
   EXPECT_EQ(host.implicit_command_com, ImplicitCommandCom::kNever);
@@ -20,7 +20,7 @@ TEST(InterpreterHostTest, TheFallbackIsCmdExeInTheSystemDirectoryAndNeverCommand
   wchar_t root[MAX_PATH + 1];
   DWORD root_length = GetEnvironmentVariableW(L"SystemRoot", root, MAX_PATH + 1);
   SetEnvironmentVariableW(L"SystemRoot", L"C:\\planted");
-  EXPECT_EQ(HostInterpreter().fallback_path, host.fallback_path);
+  EXPECT_EQ(ThisInterpreterHost().fallback_path, host.fallback_path);
   SetEnvironmentVariableW(L"SystemRoot",
                           root_length > 0 && root_length <= MAX_PATH ? root : nullptr);
   EXPECT_NE(GetFileAttributesW(Utf8ToWide(host.fallback_path).c_str()), INVALID_FILE_ATTRIBUTES);

@@ -13,7 +13,7 @@ void CopyChosenVariants(RunConfig& config, TextScreen& screen, CommandInterprete
     bool in_use = false;
     steps.RunStep([&] { in_use = IsSlotInUse(slot.extension); });
     if (!in_use) continue;
-    const std::string live = LiveFileName(slot, k);
+    const std::string live = LiveFileLabel(slot, k);
     auto say = [&](const std::string& what) {
       return [&diagnostics, what](ErrorKind kind) { diagnostics.Say(what + PlainReason(kind)); };
     };

@@ -3,7 +3,7 @@
 #include "base/diagnostics.h"
 #include "base/error_regime.h"
 #include "base/run_config.h"
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 #include "screen/text_screen.h"
 
 namespace taviko {

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "base/run_error.h"
-#include "base/text.h"
 #include "base/upper_case.h"
 #include "platform/file_names.h"
 #include "rotation/failure_notes.h"
 #include "rotation/settle_kept_files.h"
+#include "rotation/slot_file_names.h"
 
 namespace taviko {
 namespace {
@@ -29,7 +29,7 @@ void DeleteByName(int k, const std::string& name, const std::string& label, File
     SettleKeptFile(left_over, file_system);
   std::vector<std::string> matches = file_system.FindFiles(normalised.path);
   if (matches.empty()) Raise(ErrorKind::kFileNotFound, "delete " + name);
-  std::string directory = normalised.path.substr(0, normalised.path.find_last_of("\\/") + 1);
+  std::string directory = DirectoryOf(normalised.path);
   for (const std::string& match : matches) {
     try {
       std::optional<KeptFile> one = file_system.Keep(directory + match);
@@ -58,16 +58,13 @@ std::vector<KeptLiveFile> DeleteLiveFiles(RunConfig& config, FileSystem& file_sy
     bool in_use = false;
     steps.RunStep([&] { in_use = IsSlotInUse(slot.extension); });
     if (!in_use) continue;
-    steps.RunStep(
-        [&] {
-          slot.target_name = JoinText({config.base_path, ".", slot.extension});
-        },
-        [&](ErrorKind kind) {
-          diagnostics.Say(SlotName(k) +
-                          ": the live file's name is not built: " + PlainReason(kind));
-        });
+    steps.RunStep([&] { slot.target_name = LiveFileName(config.base_path, slot.extension); },
+                  [&](ErrorKind kind) {
+                    diagnostics.Say(SlotName(k) +
+                                    ": the live file's name is not built: " + PlainReason(kind));
+                  });
     steps.RunStep([&] {
-      DeleteByName(k, slot.target_name, LiveFileName(slot, k), file_system, diagnostics, kept);
+      DeleteByName(k, slot.target_name, LiveFileLabel(slot, k), file_system, diagnostics, kept);
     });
   }
   return kept;

@@ -27,7 +27,7 @@ std::string PlainReason(ErrorKind kind) {
 
 std::string SlotName(int slot_number) { return "slot " + std::to_string(slot_number); }
 
-std::string LiveFileName(const RotationSlot& slot, int slot_number) {
+std::string LiveFileLabel(const RotationSlot& slot, int slot_number) {
   if (!slot.target_name.empty()) return slot.target_name;
   return "the live file of " + SlotName(slot_number);
 }

@@ -16,6 +16,6 @@ std::string SlotName(int slot_number);
 
 // The live file of slot k in those lines: its target name, or "the live
 // file of slot k" while it has none.
-std::string LiveFileName(const RotationSlot& slot, int slot_number);
+std::string LiveFileLabel(const RotationSlot& slot, int slot_number);
 
 }  // namespace taviko

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/text.h"
+#include "base/number_text.h"
 #include "rotation/failure_notes.h"
-#include "screen/number_text.h"
+#include "rotation/slot_file_names.h"
 
 namespace taviko {
 
@@ -59,7 +59,7 @@ void PickVariants(RunConfig& config, RandomSource& source, float clock_value, St
     slot.number_text = VariantNumberText(slot.chosen_number);
     steps.RunStep(
         [&] {
-          slot.source_name = JoinText({config.base_path, slot.number_text, ".", slot.extension});
+          slot.source_name = VariantFileName(config.base_path, slot.number_text, slot.extension);
         },
         [&](ErrorKind kind) {
           diagnostics.Say("slot " + std::to_string(k) +

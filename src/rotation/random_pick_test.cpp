@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "screen/number_text.h"
+#include "base/number_text.h"
 
 namespace taviko {
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/error_output.h"
 #include "platform/file_ownership.h"
 #include "platform/file_system.h"
-#include "platform/immediate_exit.h"
 #include "platform/host_habits.h"
+#include "platform/immediate_exit.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                          std::move(environment),
                          std::move(wait_for_key),
                          *diagnostics,
-                         HostInterpreter(),
+                         ThisInterpreterHost(),
                          RunsAsRoot()};
     return RunSequence(command_tail, services);
   } catch (const std::bad_alloc&) {

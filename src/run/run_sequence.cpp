@@ -5,18 +5,19 @@
 #include <new>
 #include <optional>
 
+#include "base/config_report.h"
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "base/run_error.h"
 #include "platform/file_names.h"
 #include "platform/host_habits.h"
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 #include "rotation/copy_variants.h"
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
-#include "run/config_failure.h"
 #include "rotation/settle_kept_files.h"
+#include "run/config_failure.h"
 #include "run/config_reader.h"
 #include "run/field_reader.h"
 #include "screen/status_layout.h"
@@ -40,11 +41,11 @@ struct Run {
 };
 
 void ReportConfigError(TextScreen& screen, const std::string& config_name) {
-  screen.WriteText("Error accessing Specified file '");
+  screen.WriteText(kConfigReportBeforeName);
   screen.WriteText(config_name);
-  screen.WriteText("' Please check");
+  screen.WriteText(kConfigReportAfterName);
   screen.EndLine();
-  screen.WriteText(" to see that it exists and contains the first Nine lines!");
+  screen.WriteText(kConfigReportSecondLine);
   screen.EndLine();
 }
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/number_text.h"
 #include "base/upper_case.h"
-#include "screen/number_text.h"
 
 namespace taviko {
 namespace {

@@ -10,7 +10,6 @@ export LC_ALL=C
 : "${SCRDUMP_COM:?the path of SCRDUMP.COM}"
 : "${TAVIKO_SOURCE_DIR:?the source directory}"
 
-FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 # DOSBox takes the DOS clock from the host's local time when it starts and
 # then lets it run; started at this moment, every session reads the same
 # time at the same point of its autoexec. (A frozen clock would keep DOSBox
@@ -23,6 +22,7 @@ mkdir -p "$DRIVE"
 trap 'rm -rf "$WORK"' EXIT
 
 source "$TAVIKO_SOURCE_DIR/tests/e2e/checks.sh"
+needs_faketime
 
 # install_programs: copies TAVIKO.EXE, DOSTIME.EXE and SCRDUMP.COM to drive C.
 install_programs() {

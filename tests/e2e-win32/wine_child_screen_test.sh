@@ -16,8 +16,7 @@ printf 'Taviko test\r\n1\r\nB\r\nGIF\r\n0\r\nTXT\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\
 stand_in=$("$WINE" winepath -s "$TAVIKO_STAND_IN_EXE" 2>/dev/null | tr -d '\r')
 stand_in="Z:${stand_in//\//\\}"
 
-taviko=$("$WINE" winepath -w "$TAVIKO" 2>/dev/null | tr -d '\r')
-[ -n "$taviko" ] || taviko="Z:${TAVIKO//\//\\}"
+taviko=$(windows_path "$TAVIKO")
 
 # run MODE: taviko.exe in tmux with the stand-in in MODE as COMSPEC. Wine
 # takes ComSpec from its registry, so cmd.exe sets it and starts the run.

@@ -11,8 +11,8 @@ source "$(dirname "$0")/wine_lib.sh"
 : "${TAVIKO_CHECK:?the path of taviko-check.exe}"
 export LC_ALL=C
 
-taviko_windows=$(winepath -w "$TAVIKO" 2>/dev/null)
-check_windows=$(winepath -w "$TAVIKO_CHECK" 2>/dev/null)
+taviko_windows=$(windows_path "$TAVIKO")
+check_windows=$(windows_path "$TAVIKO_CHECK")
 # in_cmd DIR COMMANDS: runs COMMANDS through wine's cmd.exe in DIR (where the
 # environment can lose COMSPEC: wine puts its own back into every process);
 # standard output to $WORK/out.bin, standard error to $WORK/err.txt.

@@ -4,31 +4,20 @@
 # a record, the echo is taken off the screen again, the rotation runs.
 source "$(dirname "$0")/wine_lib.sh"
 
-# wait_for_screen TEXT: true once the pane shows TEXT (30 s at most).
-wait_for_screen() {
-  local i
-  for i in $(seq 1 600); do
-    tmux_screen | has_match -F -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 mkdir "$WORK/kb"
 printf 'old' >"$WORK/kb/LIVE.TXT"
 printf 'variant one' >"$WORK/kb/LIVE1.TXT"
-live_dir=$("$WINE" winepath -w "$WORK/kb" 2>/dev/null | tr -d '\r')
-[ -n "$live_dir" ] || live_dir="Z:${WORK//\//\\}\\kb"
+live_dir=$(windows_path "$WORK/kb")
 
 # The terminal must stay the foreground of the pane for wine's console to
 # read it: no process group of timeout's own.
 tmux_start "$WORK/kb" timeout --foreground 60 "$WINE" "$TAVIKO" KYBD:
-if wait_for_screen "Chosen"; then pass; else fail "the status frame is drawn"; fi
+if tmux_wait_for "Chosen" 30; then pass; else fail "the status frame is drawn"; fi
 sleep 1
 tmux -L "$TMUX_SOCKET" send-keys -t 0 C-c
 sleep 0.3
 tmux -L "$TMUX_SOCKET" send-keys -t 0 'Typed'
-if wait_for_screen "Typed"; then pass; else fail "the typing is echoed"; fi
+if tmux_wait_for "Typed" 30; then pass; else fail "the typing is echoed"; fi
 check_eq "the echo starts at row 13" "Typed" "$(tmux_row 13)"
 tmux -L "$TMUX_SOCKET" send-keys -t 0 Enter 1 Enter "$live_dir\\LIVE" Enter TXT Enter 1 Enter
 for slot in 2 3 4 5; do tmux -L "$TMUX_SOCKET" send-keys -t 0 N/A Enter 0 Enter; done

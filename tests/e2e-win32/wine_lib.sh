@@ -23,3 +23,12 @@ fi
 # The wine server started here writes nowhere: one started by a run would
 # keep that run's standard output and error.
 timeout 20 wineserver -p 60 </dev/null >/dev/null 2>&1 || true
+
+# windows_path HOST_PATH: the Windows form of HOST_PATH as wine gives it
+# ("Z:\tmp\..."), or drive Z: and backslashes when winepath says nothing.
+windows_path() {
+  local path
+  path=$("$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r') || true
+  [ -n "$path" ] || path="Z:${1//\//\\}"
+  printf '%s\n' "$path"
+}

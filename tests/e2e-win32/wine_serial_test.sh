@@ -8,9 +8,7 @@ needs socat socat
 
 port=com9
 link="$WINEPREFIX/dosdevices/$port"
-socat_pid=
 serial_cleanup() {
-  [ -z "$socat_pid" ] || kill "$socat_pid" 2>/dev/null || true
   rm -f "$link"
   wine_cleanup
 }
@@ -20,29 +18,20 @@ export TAVIKO_COM1='\\.\COM9'
 mkdir "$WORK/ser"
 cd "$WORK/ser"
 printf 'variant one' >LIVE1.TXT
-live_dir=$("$WINE" winepath -w "$WORK/ser" 2>/dev/null | tr -d '\r')
-[ -n "$live_dir" ] || live_dir="Z:${WORK//\//\\}\\ser"
+live_dir=$(windows_path "$WORK/ser")
 
 # serial_run NAME TAIL DATA: sends DATA down the line, then runs taviko.exe
 # with TAIL, output to NAME.out.
 serial_run() {
-  local name=$1 tail=$2 data=$3 i
-  rm -f "$WORK/com" "$WORK/line"
-  socat pty,raw,echo=0,link="$WORK/com" pty,raw,echo=0,link="$WORK/line" &
-  socat_pid=$!
-  for i in $(seq 1 100); do
-    [ -e "$WORK/com" ] && [ -e "$WORK/line" ] && break
-    sleep 0.05
-  done
+  local name=$1 tail=$2 data=$3
+  pty_pair "$WORK/com" "$WORK/line" || fail "$name: socat's pseudo-terminals did not appear"
   ln -sfn "$(readlink -f "$WORK/com")" "$link"
   exec 3>"$WORK/line"
   printf '%s' "$data" >&3
   status=0
   timeout 60 "$WINE" "$TAVIKO" "$tail" >"$WORK/$name.out" </dev/null 2>/dev/null || status=$?
   exec 3>&-
-  kill "$socat_pid" 2>/dev/null || true
-  wait "$socat_pid" 2>/dev/null || true
-  socat_pid=
+  pty_pair_stop
   check_eq "$name: exit status" 0 "$status"
 }
 

@@ -1,5 +1,5 @@
-# The counting checks shared by the end-to-end tests here and in
-# tests/e2e-dos. Sourced by their lib.sh.
+# The counting checks and the needs shared by the end-to-end tests here and
+# in tests/e2e-dos. Sourced by their lib.sh.
 
 failures=0
 passes=0
@@ -11,6 +11,28 @@ fail() {
 }
 
 pass() { passes=$((passes + 1)); }
+
+# needs COMMAND PACKAGE: ends the test as failed, naming the Debian package
+# to install, when COMMAND is not there. A test never passes by skipping.
+needs() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  echo "FAIL: $1 not found: needs package $2 (scripts/ensure-packages installs it)" >&2
+  exit 1
+}
+
+# needs_faketime: sets FAKETIME_LIB to the preloadable libfaketime, or ends
+# the test as failed: without it the clock would not be frozen.
+needs_faketime() {
+  local candidate
+  for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+    if [ -r "$candidate" ]; then
+      FAKETIME_LIB=$candidate
+      return 0
+    fi
+  done
+  echo "FAIL: libfaketime.so.1 not found: needs package faketime (scripts/ensure-packages installs it)" >&2
+  exit 1
+}
 
 # has_match GREP_ARGUMENTS...: whether a line of standard input matches, as
 # grep with these options and pattern sees it. Reads its input to the end:

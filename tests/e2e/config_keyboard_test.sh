@@ -6,41 +6,17 @@ source "$(dirname "$0")/lib.sh"
 cd "$WORK"
 recording_interpreter
 
-# wait_for_screen TEXT [TRIES]: true once the pane shows TEXT (TRIES times
-# 50 ms, 20 s unless told).
-wait_for_screen() {
-  local i
-  for i in $(seq 1 "${2:-400}"); do
-    tmux_screen | has_match -F -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_for_end: true once the command has ended (20 s at most).
-wait_for_end() {
-  local i
-  for i in $(seq 1 400); do
-    [ -s "$WORK/tmux-status" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # start_keyboard_run: the executable with the tail KYBD:, once it is waiting
 # for typed lines.
 start_keyboard_run() {
   rm -f "$WORK/interpreter.log"
   tmux_start "$WORK" env COMSPEC="$WORK/interpreter.sh" INTERPRETER_LOG="$WORK/interpreter.log" \
     "$TAVIKO" KYBD:
-  wait_for_screen "Ext" 40 || true
+  tmux_wait_for "Ext" 2 || true
   # The keyboard is open once the terminal's suspend key is off.
-  local tty i
+  local tty
   tty=$(tmux -L "$TMUX_SOCKET" display-message -p -t 0 '#{pane_tty}')
-  for i in $(seq 1 200); do
-    stty -F "$tty" -a 2>/dev/null | has_match 'susp = <undef>' && break
-    sleep 0.05
-  done
+  wait_until 10 eval 'stty -F "$tty" -a 2>/dev/null | has_match "susp = <undef>"' || true
 }
 
 type_line() {
@@ -53,10 +29,10 @@ report_line="Error accessing Specified file 'KYBD:' Please check"
 # Thirteen records typed line by line.
 start_keyboard_run
 tmux -L "$TMUX_SOCKET" send-keys -t 0 -l "Typed"
-if wait_for_screen "Typed"; then pass; else fail "typed text is not echoed"; fi
+if tmux_wait_for "Typed"; then pass; else fail "typed text is not echoed"; fi
 tmux -L "$TMUX_SOCKET" send-keys -t 0 Enter
 for line in 1 LOGO ANS,1 N/A,2 N/A,3 N/A,4 N/A,5; do type_line "$line"; done
-if wait_for_end; then pass; else fail "the run did not end after thirteen records"; fi
+if wait_until 20 tmux_ended; then pass; else fail "the run did not end after thirteen records"; fi
 check_eq "typed configuration: exit status" 0 "$(tmux_status)"
 if tmux_screen | has_match -F "$report_line"; then fail "typed configuration: report shown"; else pass; fi
 copy_line=$(cat "$WORK/interpreter.log" 2>/dev/null || true)
@@ -67,7 +43,7 @@ start_keyboard_run
 type_line "Typed"
 type_line "1"
 tmux -L "$TMUX_SOCKET" send-keys -t 0 C-z
-if wait_for_end; then pass; else fail "Ctrl-Z did not end the data"; fi
+if wait_until 20 tmux_ended; then pass; else fail "Ctrl-Z did not end the data"; fi
 check_eq "Ctrl-Z: exit status" 0 "$(tmux_status)"
 if tmux_screen | has_match -F "$report_line"; then pass; else fail "Ctrl-Z: no report"; fi
 
@@ -75,7 +51,7 @@ if tmux_screen | has_match -F "$report_line"; then pass; else fail "Ctrl-Z: no r
 start_keyboard_run
 type_line "Typed"
 tmux -L "$TMUX_SOCKET" send-keys -t 0 C-d
-if wait_for_end; then pass; else fail "Ctrl-D did not end the data"; fi
+if wait_until 20 tmux_ended; then pass; else fail "Ctrl-D did not end the data"; fi
 if tmux_screen | has_match -F "$report_line"; then pass; else fail "Ctrl-D: no report"; fi
 
 # Ended by SIGTERM or SIGHUP while it waits for typed lines: the terminal's
@@ -83,7 +59,7 @@ if tmux_screen | has_match -F "$report_line"; then pass; else fail "Ctrl-D: no r
 for signal in TERM HUP; do
   tmux_start "$WORK" bash -c 'stty -a >before.txt; "$1" KYBD: & pid=$!; sleep 0.5
     kill -'"$signal"' $pid; wait $pid; stty -a >after.txt' modes "$TAVIKO"
-  wait_for_end || true
+  wait_until 20 tmux_ended || true
   if [ -s "$WORK/after.txt" ] && cmp -s "$WORK/before.txt" "$WORK/after.txt"; then
     pass
   else

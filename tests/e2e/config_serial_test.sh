@@ -14,17 +14,11 @@ export TAVIKO_COM1="$WORK/com1"
 # /dev/zero) the line then goes on sending its bytes.
 serial_run() {
   local name=$1 tail=$2 data=$3 fill=${4:-}
-  rm -f "$INTERPRETER_LOG" "$WORK/com1" "$WORK/line"
+  rm -f "$INTERPRETER_LOG"
   # One way only, from the line to the port: socat never reads what the
   # port's side might echo back, so an echo before the modes are set cannot
   # fill the line's other end and stall the relay of an endless fill.
-  socat -U pty,raw,echo=0,link="$WORK/com1" pty,raw,echo=0,link="$WORK/line" &
-  local socat_pid=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -e "$WORK/com1" ] && [ -e "$WORK/line" ] && break
-    sleep 0.05
-  done
+  pty_pair "$WORK/com1" "$WORK/line" -U || fail "$name: socat's pseudo-terminals did not appear"
   exec 3>"$WORK/line"
   printf '%s' "$data" >&3
   local fill_pid=
@@ -36,8 +30,7 @@ serial_run() {
   timeout 60 "$TAVIKO" "$tail" >"$WORK/$name.out" </dev/null 2>"$WORK/$name.err" || status=$?
   [ -z "$fill_pid" ] || kill "$fill_pid" 2>/dev/null || true
   exec 3>&-
-  kill "$socat_pid" 2>/dev/null || true
-  wait "$socat_pid" 2>/dev/null || true
+  pty_pair_stop
   check_eq "$name: exit status" 0 "$status"
 }
 

@@ -69,11 +69,7 @@ for n in \$(seq 1 $((last_fatal + 20))); do
 done
 SCRIPT
 tmux_start "$dir" bash "$WORK/sweep.sh"
-for i in $(seq 1 1200); do
-  [ -s "$WORK/tmux-status" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/tmux-status" ] && pass || fail "console: the sweep did not end in 2 minutes"
+wait_until 120 tmux_ended && pass || fail "console: the sweep did not end in 2 minutes"
 check_eq "console: every run ends with 0 or 255, modes back" "" \
   "$(head -3 "$WORK/console-bad" 2>/dev/null)"
 check_eq "console: nothing on standard error" "" "$(head -c 200 "$WORK/console-err" 2>/dev/null)"

@@ -12,34 +12,13 @@ set -euo pipefail
 WORK=$(mktemp -d /tmp/TVXXXXXX)
 TMUX_SOCKET="taviko-e2e-$$"
 cleanup() {
+  pty_pair_stop
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
-
-# needs COMMAND PACKAGE: ends the test as failed, naming the Debian package
-# to install, when COMMAND is not there. A test never passes by skipping.
-needs() {
-  command -v "$1" >/dev/null 2>&1 && return 0
-  echo "FAIL: $1 not found: needs package $2 (scripts/ensure-packages installs it)" >&2
-  exit 1
-}
-
-# needs_faketime: sets FAKETIME_LIB to the preloadable libfaketime, or ends
-# the test as failed: without it the clock would not be frozen.
-needs_faketime() {
-  local candidate
-  for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-    if [ -r "$candidate" ]; then
-      FAKETIME_LIB=$candidate
-      return 0
-    fi
-  done
-  echo "FAIL: libfaketime.so.1 not found: needs package faketime (scripts/ensure-packages installs it)" >&2
-  exit 1
-}
 
 # recording_interpreter: writes $WORK/interpreter.sh, a stand-in command
 # interpreter that appends its argument text to the file $INTERPRETER_LOG
@@ -133,16 +112,35 @@ tmux_stop() {
   done
 }
 
-# tmux_wait: waits (up to 20 s) until the command started by tmux_start has
-# ended.
-tmux_wait() {
-  local i
-  for i in $(seq 1 400); do
-    [ -s "$WORK/tmux-status" ] && break
+# wait_until SECONDS COMMAND [ARGUMENT...]: runs COMMAND every 50 ms until
+# it succeeds; true once it has, false when SECONDS (whole seconds) have
+# passed without.
+wait_until() {
+  local tries=$(($1 * 20)) try
+  shift
+  for ((try = 0; try < tries; try++)); do
+    "$@" && return 0
     sleep 0.05
   done
+  return 1
+}
+
+# tmux_ended: whether the command started by tmux_start has ended.
+tmux_ended() { [ -s "$WORK/tmux-status" ]; }
+
+# tmux_wait: waits (up to 20 s) until the command started by tmux_start has
+# ended. Never fails: the checks that follow tell what went wrong.
+tmux_wait() {
+  wait_until 20 tmux_ended || true
   sleep 0.1
 }
+
+# tmux_shows TEXT: whether the pane shows TEXT (a fixed string) now.
+tmux_shows() { tmux_screen | has_match -F -- "$1"; }
+
+# tmux_wait_for TEXT [SECONDS]: true once the pane shows TEXT, false when it
+# has not within SECONDS (20 unless told).
+tmux_wait_for() { wait_until "${2:-20}" tmux_shows "$1"; }
 
 # tmux_run DIR COMMAND...: runs COMMAND in DIR in a new 80x25 tmux session
 # (UTF-8, no status line) and waits until it has ended. The pane stays for
@@ -217,4 +215,28 @@ hostile_user() {
 # supplementary groups or capabilities.
 as_hostile() {
   setpriv --reuid="$HOSTILE_UID" --regid="$HOSTILE_GID" --clear-groups --inh-caps=-all -- "$@"
+}
+
+# pty_pair LINK_A LINK_B [SOCAT_OPTION...]: joins two pseudo-terminals with
+# socat (raw, no echo), reached through the links LINK_A and LINK_B, and
+# waits (up to 5 s) until both links are there; false when they are not.
+# The pair lasts until pty_pair_stop or the end of the test.
+PTY_PAIR_PID=
+pty_pair() {
+  needs socat socat
+  local link_a=$1 link_b=$2
+  shift 2
+  pty_pair_stop
+  rm -f "$link_a" "$link_b"
+  socat "$@" pty,raw,echo=0,link="$link_a" pty,raw,echo=0,link="$link_b" &
+  PTY_PAIR_PID=$!
+  wait_until 5 test -e "$link_a" -a -e "$link_b"
+}
+
+# pty_pair_stop: ends the pair of pty_pair, if any, and waits for it.
+pty_pair_stop() {
+  [ -n "$PTY_PAIR_PID" ] || return 0
+  kill "$PTY_PAIR_PID" 2>/dev/null || true
+  wait "$PTY_PAIR_PID" 2>/dev/null || true
+  PTY_PAIR_PID=
 }

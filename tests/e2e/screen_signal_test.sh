@@ -6,14 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 
 # wait_for_modes EXPECTED: waits (up to 5 s) until the pane's modes are EXPECTED.
-wait_for_modes() {
-  local i
-  for i in $(seq 1 100); do
-    [ "$(tmux_modes)" == "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+modes_are() { [ "$(tmux_modes)" == "$1" ]; }
+wait_for_modes() { wait_until 5 modes_are "$1"; }
 
 mkdir "$WORK/dir"
 

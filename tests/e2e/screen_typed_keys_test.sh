@@ -25,14 +25,7 @@ SCRIPT
 LANG=C.UTF-8 tmux -u -L "$TMUX_SOCKET" -f "$WORK/tmux.conf" new-session -d -x 80 -y 25 \
   "bash $WORK/shell.sh"
 send() { tmux -L "$TMUX_SOCKET" send-keys -t 0 "$@"; }
-wait_for() {
-  local i
-  for i in $(seq 1 200); do
-    eval "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_for() { wait_until 10 eval "$1"; }
 
 wait_for 'tmux_screen | has_match "^\$ "' || fail "no shell prompt"
 send "clear; $(printf %q "$TAVIKO"); echo run-ended" Enter

@@ -1,4 +1,4 @@
-#include "rotation/comspec_launcher.h"
+#include "rotation/command_interpreter.h"
 
 #include <algorithm>
 #include <iterator>
