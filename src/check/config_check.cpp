@@ -7,6 +7,7 @@
 
 #include "base/config_report.h"
 #include "check/config_trace.h"
+#include "check/host_names.h"
 #include "check/record_hints.h"
 #include "check/report_text.h"
 #include "check/slot_check.h"
@@ -103,11 +104,15 @@ bool ReportBasePath(const std::string& base_path, ReportText& report) {
   return fails;
 }
 
-// The interpreter a run would start. True when it cannot be started.
-bool ReportInterpreter(CheckServices& services, ReportText& report) {
-  InterpreterChoice choice = ChooseInterpreter(
+InterpreterChoice InterpreterOfARun(CheckServices& services) {
+  return ChooseInterpreter(
       services.environment, services.interpreter_host,
       [&](const std::string& name) { return LookUpDosName(name, services.file_system); });
+}
+
+// The interpreter a run would start. True when it cannot be started.
+bool ReportInterpreter(CheckServices& services, ReportText& report) {
+  InterpreterChoice choice = InterpreterOfARun(services);
   std::string from;
   switch (choice.source) {
     case InterpreterSource::kComspec:
@@ -144,6 +149,10 @@ bool ReportInterpreter(CheckServices& services, ReportText& report) {
   if (ChildEnvironment(services.environment, services.interpreter_host).size() >
       services.environment.size())
     report.Line("  it gets COPYCMD=/Y, so that COPY replaces without asking");
+  if (InterpreterReadsHostNames(services.interpreter_host, choice.host_path))
+    report.Line(
+        "  it reads each name of a copy line as written, not by the 8.3 rules: a name reaches "
+        "a file by its long or its short name, in any letter case");
   return false;
 }
 
@@ -164,13 +173,15 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
   for (std::size_t i = 0; i < kSlotCount; ++i) counts[i] = trace.config.slots[i].available_count;
   PossibleDraws draws = DrawsForCounts(counts);
   std::set<std::string> deleted = FilesARunDeletes(trace.config, services);
+  bool host_names =
+      InterpreterReadsHostNames(services.interpreter_host, InterpreterOfARun(services).host_path);
   std::string left_over;
   bool any_in_use = false;
   for (int k = 1; k <= kSlotCount; ++k) {
     any_in_use =
         any_in_use || IsSlotInUse(trace.config.slots[static_cast<std::size_t>(k - 1)].extension);
     if (ReportSlot(k, trace.config, draws.numbers[static_cast<std::size_t>(k - 1)], deleted,
-                   services, report))
+                   host_names, services, report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
   bool no_copy = ReportInterpreter(services, report) && any_in_use;

@@ -9,6 +9,8 @@
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "check/config_trace.h"
+#include "check/host_names.h"
+#include "check/name_change.h"
 #include "platform/file_names.h"
 #include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
@@ -24,53 +26,16 @@ namespace {
 constexpr std::size_t kMaxChecked = 1000;
 constexpr std::size_t kMaxListed = 12;
 
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> components;
-  std::string current;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!current.empty()) components.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) components.push_back(current);
-  return components;
-}
-
-// "WELCOME.HTML is seen as WELCOME.HTM, SCREENSXY as SCREENSX.Y", when the
-// name rules change a component of the name as written other than by
-// raising its letters. The written components are matched from the end
-// with those of the full path (none when the name climbs with "..").
-std::optional<std::string> NameChange(const std::string& written, const std::string& full_path) {
-  std::vector<std::string> before = Components(written);
-  std::vector<std::string> after = Components(full_path);
-  if (!before.empty() && before.front().size() == 2 && before.front()[1] == ':')
-    before.erase(before.begin());
-  for (const std::string& component : before)
-    if (component == "." || component == "..") return std::nullopt;
-  if (before.size() > after.size()) return std::nullopt;
-  std::string changes;
-  std::size_t offset = after.size() - before.size();
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    std::string raised = RaiseLetters(before[i]);
-    if (raised == after[offset + i]) continue;
-    changes += (changes.empty() ? "" : ", ") + raised +
-               (changes.empty() ? " is seen as " : " as ") + after[offset + i];
-  }
-  if (changes.empty()) return std::nullopt;
-  return changes;
-}
-
 // Whether a run's deletion can remove a match with these facts.
 bool Deletable(bool has_host, const HostFileFacts& facts) {
   return !facts.read_only && !(has_host && !facts.parent_writable);
 }
 
 // The live file: what a run's deletion finds and whether it can delete it.
-// True when the run would leave it unchanged.
-bool ReportLiveFile(const std::string& target, CheckServices& services, ReportText& report) {
+// True when the run would leave it unchanged. A name the rules refuse is no
+// problem by itself when the interpreter reads host names.
+bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices& services,
+                       ReportText& report) {
   FileSystem& files = services.file_system;
   NormalisedName normalised;
   try {
@@ -78,6 +43,10 @@ bool ReportLiveFile(const std::string& target, CheckServices& services, ReportTe
   } catch (const RunError& error) {
     report.Line("  live file " + target +
                 ": the name rules refuse it: " + PlainReason(error.kind()));
+    if (host_names) {
+      report.Line("  a run's deletion cannot reach it");
+      return false;
+    }
     report.Line(
         "  problem: a run cannot delete it, and the copy gets a name that no DOS name "
         "reaches");
@@ -128,6 +97,13 @@ bool ReportLiveFile(const std::string& target, CheckServices& services, ReportTe
   return true;
 }
 
+bool ReportLiveFile(const std::string& target, bool host_names, CheckServices& services,
+                    ReportText& report) {
+  bool problem = ReportDosLiveFile(target, host_names, services, report);
+  if (!host_names) return problem;
+  return ReportHostNameTarget(target, services.file_system, report).value_or(false) || problem;
+}
+
 // For a variant name that the name rules refuse (a stem of nine or more
 // characters): the hint of the host file it means, if its directory holds
 // one.
@@ -170,13 +146,42 @@ std::string MissingVariant(const std::string& source, const std::string& dos_pat
   return "missing: no host file named " + dos_name + " in any letter case in " + *host_directory;
 }
 
+// Whether the variant `source` exists as a COPY through the DOS view would
+// find it: "exists (host path ...)" or why it is missing.
+std::string DosVariantState(const std::string& source, const std::set<std::string>& deleted,
+                            FileSystem& files, VariantSummary& summary) {
+  try {
+    NormalisedName normalised = NormaliseFileName(source, files);
+    if (!summary.change) summary.change = NameChange(source, normalised.path);
+    std::vector<std::string> found = files.FindFiles(normalised.path);
+    auto left = std::find_if(found.begin(), found.end(), [&](const std::string& match) {
+      return deleted.count(DirectoryOf(normalised.path) + match) == 0;
+    });
+    if (left != found.end()) {
+      std::optional<std::string> host = files.HostPath(DirectoryOf(normalised.path) + *left);
+      return "exists (host path " + host.value_or("unknown") + ")";
+    }
+    if (!found.empty())
+      return "missing when the copy runs: it exists, but the deletion of a live name removes it "
+             "first";
+    return MissingVariant(source, normalised.path, files, summary);
+  } catch (const RunError& error) {
+    if (std::optional<std::string> hint = RefusedVariantHint(source, files)) {
+      if (!summary.hint) summary.hint = *hint;
+      return "missing: the name rules refuse it: " + PlainReason(error.kind()) + "; " + *hint;
+    }
+    return "missing: the name rules refuse it: " + PlainReason(error.kind());
+  }
+}
+
 // Whether the variant a drawn number names exists, as a COPY through the
 // DOS view would find it: "exists (host path ...)" or why it is missing.
 // Adds what it finds to `summary`; gives the variant's name and its state.
 std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const RotationSlot& slot,
                                                   const std::string& target, float drawn,
                                                   const std::set<std::string>& deleted,
-                                                  FileSystem& files, VariantSummary& summary) {
+                                                  bool host_names, FileSystem& files,
+                                                  VariantSummary& summary) {
   ++summary.checked;
   std::string text = VariantNumberText(drawn);
   std::string source;
@@ -192,28 +197,12 @@ std::pair<std::string, std::string> LookAtVariant(const RunConfig& config, const
                         " bytes, more than " + std::to_string(kMaxCommandLength) +
                         ": a run does not copy it";
   std::string state = "missing";
-  try {
-    NormalisedName normalised = NormaliseFileName(source, files);
-    if (!summary.change) summary.change = NameChange(source, normalised.path);
-    std::vector<std::string> found = files.FindFiles(normalised.path);
-    auto left = std::find_if(found.begin(), found.end(), [&](const std::string& match) {
-      return deleted.count(DirectoryOf(normalised.path) + match) == 0;
-    });
-    if (left != found.end()) {
-      std::optional<std::string> host = files.HostPath(DirectoryOf(normalised.path) + *left);
-      state = "exists (host path " + host.value_or("unknown") + ")";
-    } else if (!found.empty()) {
-      state =
-          "missing when the copy runs: it exists, but the deletion of a live name removes it first";
-    } else {
-      state = MissingVariant(source, normalised.path, files, summary);
-    }
-  } catch (const RunError& error) {
-    state = "missing: the name rules refuse it: " + PlainReason(error.kind());
-    if (std::optional<std::string> hint = RefusedVariantHint(source, files)) {
-      state += "; " + *hint;
-      if (!summary.hint) summary.hint = *hint;
-    }
+  std::optional<std::string> host_state;
+  if (host_names) host_state = HostNameVariantState(source, files);
+  if (host_state) {
+    state = *host_state;
+  } else {
+    state = DosVariantState(source, deleted, files, summary);
   }
   if (state.starts_with("exists")) {
     ++summary.existing;
@@ -239,7 +228,7 @@ void ReportVariantTotals(const VariantSummary& summary, std::size_t drawable, Re
 // when a pick can leave the live file missing.
 bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std::string& target,
                     const std::vector<float>& draws, const std::set<std::string>& deleted,
-                    CheckServices& services, ReportText& report) {
+                    bool host_names, CheckServices& services, ReportText& report) {
   std::string choices;
   if (draws.size() <= kMaxListed) {
     for (float n : draws) choices += (choices.empty() ? "" : ", ") + VariantNumberText(n);
@@ -253,7 +242,7 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
   for (float n : draws) {
     if (summary.checked == kMaxChecked) break;
     auto [source, state] =
-        LookAtVariant(config, slot, target, n, deleted, services.file_system, summary);
+        LookAtVariant(config, slot, target, n, deleted, host_names, services.file_system, summary);
     if (draws.size() <= kMaxListed) report.Line("    " + source + ": " + state);
   }
   if (draws.size() > kMaxListed) ReportVariantTotals(summary, draws.size(), report);
@@ -270,7 +259,8 @@ bool ReportVariants(const RunConfig& config, const RotationSlot& slot, const std
 
 // True when the slot's live file may be left missing or unchanged.
 bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
-                const std::set<std::string>& deleted, CheckServices& services, ReportText& report) {
+                const std::set<std::string>& deleted, bool host_names, CheckServices& services,
+                ReportText& report) {
   const RotationSlot& slot = config.slots[static_cast<std::size_t>(k - 1)];
   report.Line("Slot " + std::to_string(k) + ": extension \"" + ShownBytes(slot.extension) +
               "\", count " + TrimLeadingBlanks(StringForm(slot.available_count)));
@@ -285,8 +275,8 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
     report.Line("  problem: the live file's name would be longer than 32767 bytes");
     return true;
   }
-  bool unchanged = ReportLiveFile(target, services, report);
-  bool missing = ReportVariants(config, slot, target, draws, deleted, services, report);
+  bool unchanged = ReportLiveFile(target, host_names, services, report);
+  bool missing = ReportVariants(config, slot, target, draws, deleted, host_names, services, report);
   return unchanged || missing;
 }
 

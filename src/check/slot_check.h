@@ -15,9 +15,13 @@ namespace taviko {
 // (`draws`) and whether their variants exist. True when a run may leave
 // the live file missing or unchanged.
 // `deleted` holds what the deletions remove before any copy (FilesARunDeletes):
-// a variant among them is missing when its copy runs.
+// a variant among them is missing when its copy runs. With `host_names`
+// (InterpreterReadsHostNames) the names of the copy line are also read as
+// the interpreter reads them, and the files they reach are reported where
+// they differ from the DOS view's.
 bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
-                const std::set<std::string>& deleted, CheckServices& services, ReportText& report);
+                const std::set<std::string>& deleted, bool host_names, CheckServices& services,
+                ReportText& report);
 
 // The full DOS paths of the files that a run's deletions remove, slot by slot
 // in order, each slot's deletion ending at its first match that it cannot
