@@ -36,8 +36,11 @@ bool SameFile(const FileEntry& a, const FileEntry& b) {
 std::string Reached(const std::string& written, const FileEntry& entry, FileSystem& files) {
   std::string name = LastComponent(written);
   bool by_long_name = RaiseLetters(name) == RaiseLetters(entry.host_name);
-  return "the host file " + entry.host_name + " (host path " +
-         files.HostPath(written).value_or("unknown") + "), reached by its " +
+  std::string host_path = files.HostPath(written).value_or("");
+  host_path = host_path.empty()
+                  ? "unknown"
+                  : host_path.substr(0, host_path.find_last_of("\\/") + 1) + entry.host_name;
+  return "the host file " + entry.host_name + " (host path " + host_path + "), reached by its " +
          (by_long_name ? "long" : "short") + " name " + name;
 }
 

@@ -85,7 +85,9 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   }
   std::optional<std::string> host = files.HostPath(normalised.path);
   if (!host) {
-    report.Line("  it does not exist yet: the copy makes it");
+    report.Line(host_names && files.Look(target).kind != FileEntry::Kind::kNone
+                    ? "  no file has its DOS name: a run's deletion finds nothing"
+                    : "  it does not exist yet: the copy makes it");
     return false;
   }
   HostFileFacts facts = services.facts(*host);
