@@ -37,10 +37,13 @@ long_case stem WELCOMESCREEN ANS "welcomescreen.ans=old welcomescreen1.ans=new" 
 long_case new_stem WELCOMESCREEN ANS "welcomescreen1.ans=new" 0 \
   "so it makes a new file WELCOMESCREEN.ANS" WELCOMESCREEN.ANS new
 
+# The run deletes Welcome.ans by its DOS name; cmd.exe makes the new file
+# under the name as written.
 long_case mixed_case WELCOME ANS "Welcome.ans=old welcome1.ANS=new" 0 \
-  "a run deletes it" Welcome.ans new
+  "a run deletes it" WELCOME.ANS new
 
+# The copy fails, and the run puts back the live file it had deleted.
 long_case short_only WELCOME HTML "WELCOME.HTM=old WELCOME1.HTM=new" 2 \
-  "no host file has the long or short name WELCOME1.HTML" WELCOME.HTM ""
+  "no host file has the long or short name WELCOME1.HTML" WELCOME.HTM old
 
 finish
