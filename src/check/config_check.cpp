@@ -10,6 +10,7 @@
 #include "check/host_names.h"
 #include "check/record_hints.h"
 #include "check/report_text.h"
+#include "check/run_deletions.h"
 #include "check/slot_check.h"
 #include "check/variant_numbers.h"
 #include "platform/file_names.h"

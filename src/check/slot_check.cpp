@@ -26,11 +26,6 @@ namespace {
 constexpr std::size_t kMaxChecked = 1000;
 constexpr std::size_t kMaxListed = 12;
 
-// Whether a run's deletion can remove a match with these facts.
-bool Deletable(bool has_host, const HostFileFacts& facts) {
-  return !facts.read_only && !(has_host && !facts.parent_writable);
-}
-
 // The live file: what a run's deletion finds and whether it can delete it.
 // True when the run would leave it unchanged. A name the rules refuse is no
 // problem by itself when the interpreter reads host names.
@@ -280,26 +275,6 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
   bool unchanged = ReportLiveFile(target, host_names, services, report);
   bool missing = ReportVariants(config, slot, target, draws, deleted, host_names, services, report);
   return unchanged || missing;
-}
-
-std::set<std::string> FilesARunDeletes(const RunConfig& config, CheckServices& services) {
-  std::set<std::string> deleted;
-  FileSystem& files = services.file_system;
-  for (const RotationSlot& slot : config.slots) {
-    if (!IsSlotInUse(slot.extension)) continue;
-    try {
-      NormalisedName normalised =
-          NormaliseFileName(LiveFileName(config.base_path, slot.extension), files);
-      for (const std::string& match : files.FindFiles(normalised.path)) {
-        std::string path = DirectoryOf(normalised.path) + match;
-        std::optional<std::string> host = files.HostPath(path);
-        if (!Deletable(host.has_value(), services.facts(host.value_or("")))) break;
-        deleted.insert(path);
-      }
-    } catch (const RunError&) {
-    }
-  }
-  return deleted;
 }
 
 }  // namespace taviko

@@ -14,7 +14,8 @@ namespace taviko {
 // live file and whether a run can delete it, the numbers its pick can draw
 // (`draws`) and whether their variants exist. True when a run may leave
 // the live file missing or unchanged.
-// `deleted` holds what the deletions remove before any copy (FilesARunDeletes):
+// `deleted` holds what the deletions remove before any copy (FilesARunDeletes
+// in check/run_deletions.h):
 // a variant among them is missing when its copy runs. With `host_names`
 // (InterpreterReadsHostNames) the names of the copy line are also read as
 // the interpreter reads them, and the files they reach are reported where
@@ -22,10 +23,5 @@ namespace taviko {
 bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
                 const std::set<std::string>& deleted, bool host_names, CheckServices& services,
                 ReportText& report);
-
-// The full DOS paths of the files that a run's deletions remove, slot by slot
-// in order, each slot's deletion ending at its first match that it cannot
-// delete. Names the rules refuse delete nothing.
-std::set<std::string> FilesARunDeletes(const RunConfig& config, CheckServices& services);
 
 }  // namespace taviko
