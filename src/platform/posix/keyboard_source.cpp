@@ -1,0 +1,152 @@
+#include "platform/keyboard_source.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string_view>
+
+#include "base/run_error.h"
+#include "platform/posix/terminal_stream.h"
+
+namespace taviko {
+namespace {
+
+constexpr cc_t kCtrlD = 0x04;
+constexpr char kCtrlZ = 0x1a;
+
+// While the keyboard is open, SIGTERM and SIGHUP first put the terminal's
+// modes back and then get the handling they had before (the display's own
+// restoring, the end of the process). A signal that was ignored stays so.
+struct KeyboardSignalState {
+  int fd = -1;
+  termios saved{};
+  struct sigaction previous_term {};
+  struct sigaction previous_hangup {};
+  bool term_caught = false;
+  bool hangup_caught = false;
+};
+KeyboardSignalState signal_state;
+
+extern "C" void RestoreKeyboardOnSignal(int signal_number) {
+  tcsetattr(signal_state.fd, TCSANOW, &signal_state.saved);
+  sigaction(signal_number,
+            signal_number == SIGTERM ? &signal_state.previous_term : &signal_state.previous_hangup,
+            nullptr);
+  raise(signal_number);  // delivered once this handler returns
+}
+
+class KeyboardSignalGuard {
+ public:
+  KeyboardSignalGuard(int fd, const termios& saved) {
+    signal_state.fd = fd;
+    signal_state.saved = saved;
+    signal_state.term_caught = Catch(SIGTERM, signal_state.previous_term);
+    signal_state.hangup_caught = Catch(SIGHUP, signal_state.previous_hangup);
+  }
+  ~KeyboardSignalGuard() {
+    if (signal_state.term_caught) sigaction(SIGTERM, &signal_state.previous_term, nullptr);
+    if (signal_state.hangup_caught) sigaction(SIGHUP, &signal_state.previous_hangup, nullptr);
+    signal_state.term_caught = signal_state.hangup_caught = false;
+  }
+  KeyboardSignalGuard(const KeyboardSignalGuard&) = delete;
+  KeyboardSignalGuard& operator=(const KeyboardSignalGuard&) = delete;
+
+ private:
+  static bool Catch(int signal_number, struct sigaction& previous) {
+    if (sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+      return false;
+    struct sigaction action {};
+    action.sa_handler = RestoreKeyboardOnSignal;
+    sigemptyset(&action.sa_mask);
+    return sigaction(signal_number, &action, nullptr) == 0;
+  }
+};
+
+[[noreturn]] void Unavailable() { Raise(ErrorKind::kDeviceUnavailable, "open KYBD:"); }
+
+// The typed lines are echoed from the cursor's place; once a line has been
+// delivered, its echo is erased and the cursor put back, so that the screen
+// is as it was before the read. Whether the cursor shows is left to the
+// display.
+class KeyboardStream final : public TerminalStream {
+ public:
+  KeyboardStream(int fd, const termios& saved_modes)
+      : TerminalStream(fd, saved_modes), signal_guard_(std::in_place, fd, saved_modes) {
+    Write(kSaveCursor);
+  }
+  ~KeyboardStream() override {
+    if (fd() >= 0) Write(kEraseEcho);
+  }
+  KeyboardStream(const KeyboardStream&) = delete;
+  KeyboardStream& operator=(const KeyboardStream&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t n = TerminalStream::Read(buffer, size);
+    if (n > 0 && IsLineDelimiter(buffer[n - 1])) Write(kEraseEcho);
+    return n;
+  }
+  void Close() override {
+    Write(kEraseEcho);
+    TerminalStream::Close();
+    signal_guard_.reset();
+  }
+
+ private:
+  std::optional<KeyboardSignalGuard> signal_guard_;
+
+  static constexpr std::string_view kSaveCursor = "\0337";       // ESC 7
+  static constexpr std::string_view kEraseEcho = "\0338\033[J";  // ESC 8, ESC [ J
+
+  static bool IsLineDelimiter(char c) { return c == '\r' || c == '\n' || c == kCtrlZ; }
+  // The screen is only kept tidy: a refused write changes nothing for the read.
+  void Write(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+};
+
+// Canonical input with echo and line editing. Enter (a carriage return) and
+// Ctrl-Z end a line and are delivered with it; control characters echo as
+// ^M, ^Z, so the echo stays on its row. Ctrl-D ends the data.
+void SetKeyboardModes(termios& modes) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+#ifdef ECHOCTL
+  modes.c_lflag |= ECHOCTL;
+#endif
+  modes.c_cc[VEOF] = kCtrlD;
+  modes.c_cc[VEOL] = '\r';
+#ifdef VEOL2
+  modes.c_cc[VEOL2] = kCtrlZ;
+#endif
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<ReadStream> OpenTerminalKeyboard() {
+  int raw_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (raw_fd < 0) Unavailable();
+  FdGuard guard(raw_fd);
+  termios saved{};
+  if (tcgetattr(raw_fd, &saved) != 0) Unavailable();
+  auto stream = std::make_unique<KeyboardStream>(guard.Release(), saved);
+  termios modes = saved;
+  SetKeyboardModes(modes);
+  if (tcsetattr(raw_fd, TCSANOW, &modes) != 0) Unavailable();
+  return stream;
+}
+
+}  // namespace taviko
