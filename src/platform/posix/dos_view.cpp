@@ -231,6 +231,17 @@ void DosView::TakeOver(std::string_view handed) const {
   cache_->handed_in = DecodeHandedAliases(handed);
 }
 
+std::vector<DosDrive> DrivesOfSetting(std::optional<std::string_view> drive_setting) {
+  std::vector<std::pair<char, std::string>> mapping = {{'C', "/"}};
+  if (drive_setting && !drive_setting->empty()) mapping = ParseDriveSetting(*drive_setting);
+  std::vector<DosDrive> drives;
+  for (const auto& [letter, host_directory] : mapping) {
+    if (std::optional<std::string> root = RealDirectory(host_directory))
+      drives.push_back({letter, *root});
+  }
+  return drives;
+}
+
 DosView DosView::FromEnvironment() {
   const char* setting = std::getenv("TAVIKO_DRIVES");
   std::unique_ptr<char, void (*)(void*)> working(getcwd(nullptr, 0), std::free);
@@ -240,13 +251,8 @@ DosView DosView::FromEnvironment() {
 
 DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
                              const std::string& working_directory) {
-  std::vector<std::pair<char, std::string>> mapping = {{'C', "/"}};
-  if (drive_setting && !drive_setting->empty()) mapping = ParseDriveSetting(*drive_setting);
   DosView view;
-  for (const auto& [letter, host_directory] : mapping) {
-    if (std::optional<std::string> root = RealDirectory(host_directory))
-      view.drives_.push_back({letter, *root});
-  }
+  view.drives_ = DrivesOfSetting(drive_setting);
   std::optional<std::string> working = RealDirectory(working_directory);
   if (!working) {
     // A working directory that is gone or cannot be had: relative names

@@ -44,6 +44,18 @@ struct DosTarget {
   std::string HostPath() const;  // host_directory + "/" + host_name
 };
 
+// One drive of a DOS view: its letter and the real path of its host root.
+struct DosDrive {
+  char letter;
+  std::string host_root;
+};
+
+// The drives a TAVIKO_DRIVES setting names (nullopt or empty: C: is /), in
+// the setting's order, each root as its real path. A letter whose host
+// directory does not exist or cannot be reached is left out; nothing else
+// can fail.
+std::vector<DosDrive> DrivesOfSetting(std::optional<std::string_view> drive_setting);
+
 // The host file system seen the way DOS sees it: drive letters mapped to
 // host directories (TAVIKO_DRIVES="C=/srv/bbs;D=/mnt/art", else C: is /),
 // every host name seen through its 8.3 form, names matched without regard
@@ -130,10 +142,7 @@ class DosView {
 
  private:
   class Cache;
-  struct Drive {
-    char letter;
-    std::string host_root;
-  };
+  using Drive = DosDrive;
   struct Resolved {
     std::string host_directory;  // the host path of all but the last component
     std::string last;            // the last component, "" for the root

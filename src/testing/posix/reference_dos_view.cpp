@@ -81,11 +81,6 @@ std::vector<std::string_view> SplitComponents(std::string_view path, bool (*is_s
 
 bool IsHostSeparator(char c) { return c == '/'; }
 
-bool HoldsPath(const std::string& root, const std::string& path) {
-  if (root == "/") return !path.empty() && path.front() == '/';
-  return path == root || (path.starts_with(root) && path[root.size()] == '/');
-}
-
 std::optional<std::string> RealDirectory(const std::string& path) {
   std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
   struct stat status {};
@@ -117,35 +112,27 @@ std::optional<std::string> DosFormBelow(const std::string& root, const std::stri
 
 ReferenceDosView ReferenceDosView::FromSetting(std::optional<std::string_view> drive_setting,
                                                const std::string& working_directory) {
-  std::vector<std::pair<char, std::string>> mapping = {{'C', "/"}};
-  if (drive_setting && !drive_setting->empty()) mapping = ParseDriveSetting(*drive_setting);
   ReferenceDosView view;
-  for (const auto& [letter, host_directory] : mapping) {
-    if (std::optional<std::string> root = RealDirectory(host_directory))
-      view.drives_.push_back({letter, *root});
-  }
+  view.drives_ = DrivesOfSetting(drive_setting);
   std::optional<std::string> working = RealDirectory(working_directory);
   if (!working) {
-    // A working directory that is gone or cannot be had: relative names
-    // must not fall back on the drive's root.
     view.current_directory_ = std::nullopt;
     return view;
   }
-  // The deepest root that holds the working directory.
-  const Drive* holder = nullptr;
-  std::size_t depth = 0;
-  for (const Drive& drive : view.drives_) {
-    bool deeper = !holder || drive.host_root.size() > depth;
-    if (deeper && HoldsPath(drive.host_root, *working)) {
-      holder = &drive;
-      depth = drive.host_root.size();
+  // Up from the working directory towards /: the first drive root met is
+  // the deepest that holds it, and of drives on one root the first named.
+  std::string up = *working;
+  for (;;) {
+    for (const Drive& drive : view.drives_) {
+      if (drive.host_root == up) {
+        view.current_drive_ = drive.letter;
+        view.current_directory_ = DosFormBelow(up, *working);
+        return view;
+      }
     }
+    if (up == "/") return view;
+    up.erase(std::max<std::size_t>(up.rfind('/'), 1));
   }
-  if (holder) {
-    view.current_drive_ = holder->letter;
-    view.current_directory_ = DosFormBelow(holder->host_root, *working);
-  }
-  return view;
 }
 
 const ReferenceDosView::Drive* ReferenceDosView::DriveOf(char letter) const {

@@ -15,7 +15,8 @@ namespace taviko {
 
 class ReferenceDosView {
  public:
-  // As DosView::FromSetting.
+  // As DosView::FromSetting, whose drive table it shares (DrivesOfSetting);
+  // the current drive and directory it finds its own way.
   static ReferenceDosView FromSetting(std::optional<std::string_view> drive_setting,
                                       const std::string& working_directory);
 
@@ -29,10 +30,7 @@ class ReferenceDosView {
   std::optional<DosTarget> Target(std::string_view path) const;
 
  private:
-  struct Drive {
-    char letter;
-    std::string host_root;
-  };
+  using Drive = DosDrive;
   struct Resolved {
     std::string host_directory;
     std::string last;
