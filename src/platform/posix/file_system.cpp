@@ -15,6 +15,7 @@
 #include "platform/posix/dos_view.h"
 #include "platform/posix/file_ownership.h"
 #include "platform/posix/kept_files.h"
+#include "platform/posix/support.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
@@ -23,29 +24,24 @@ namespace {
 class HostFile final : public ReadStream {
  public:
   explicit HostFile(int fd) : fd_(fd), ownership_(OwnershipOfDescriptor(fd)) {}
-  ~HostFile() override {
-    if (fd_ >= 0) close(fd_);
-  }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
   std::size_t Read(char* buffer, std::size_t size) override {
     ssize_t n;
     do {
-      n = read(fd_, buffer, size);
+      n = read(fd_.get(), buffer, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) Raise(ErrorKind::kDeviceIoError, "read");
     return static_cast<std::size_t>(n);
   }
   void Close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && close(fd) != 0) Raise(ErrorKind::kDeviceIoError, "close");
+    if (fd_.valid() && !fd_.Close()) Raise(ErrorKind::kDeviceIoError, "close");
   }
   std::optional<FileOwnership> Ownership() const override { return ownership_; }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::optional<FileOwnership> ownership_;
 };
 

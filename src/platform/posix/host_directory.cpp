@@ -45,15 +45,13 @@ bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
 
-HostDirectory::~HostDirectory() {
-  if (fd_ >= 0) close(fd_);
-}
+HostDirectory::~HostDirectory() = default;
 
 bool HostDirectory::Readable() {
   if (!readable_) {
-    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_.Reset(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat status {};
-    readable_ = fd_ >= 0 && fstat(fd_, &status) == 0;
+    readable_ = fd_.valid() && fstat(fd_.get(), &status) == 0;
     if (*readable_) {
       device_ = status.st_dev;
       inode_ = status.st_ino;
@@ -64,15 +62,12 @@ bool HostDirectory::Readable() {
 }
 
 int HostDirectory::Handle() {
-  if (fd_ < 0 && readable_.value_or(false))
-    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd_;
+  if (!fd_.valid() && readable_.value_or(false))
+    fd_.Reset(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd_.get();
 }
 
-void HostDirectory::Release() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void HostDirectory::Release() { fd_.Reset(); }
 
 bool HostDirectory::SameAs(const HostDirectory& other) const {
   return readable_.value_or(false) && other.readable_.value_or(false) && device_ == other.device_ &&

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/support.h"
+
 namespace taviko {
 
 // One host directory as the DOS view sees it, read no more than the answers
@@ -56,7 +58,7 @@ class HostDirectory {
   // Closes the directory's handle; it is opened again when needed.
   void Release();
   // Whether the directory's handle is open now.
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.valid(); }
 
   // Whether this is the same host directory as `other` (reached by another
   // path, through a symbolic link or another drive); false when either
@@ -98,7 +100,7 @@ class HostDirectory {
   bool MatchInOnePass(std::string_view pattern, std::vector<Entry>& matches);
 
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::optional<bool> readable_;
   std::size_t estimated_entries_ = 0;
   unsigned long long device_ = 0, inode_ = 0;

@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/support.h"
+
 namespace taviko {
 namespace {
 
 // What posix_spawn starts: an ELF image, or a script that names its
 // interpreter on a "#!" line.
 bool StartsAsProgram(const std::string& host_path) {
-  int fd = open(host_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(open(host_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return false;
   unsigned char head[4] = {};
-  ssize_t n = read(fd, head, sizeof head);
-  close(fd);
+  ssize_t n = read(fd.get(), head, sizeof head);
   if (n >= 2 && head[0] == '#' && head[1] == '!') return true;
   return n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
 }

@@ -139,7 +139,7 @@ void SetKeyboardModes(termios& modes) {
 std::unique_ptr<ReadStream> OpenTerminalKeyboard() {
   int raw_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (raw_fd < 0) Unavailable();
-  FdGuard guard(raw_fd);
+  UniqueFd guard(raw_fd);
   termios saved{};
   if (tcgetattr(raw_fd, &saved) != 0) Unavailable();
   auto stream = std::make_unique<KeyboardStream>(guard.Release(), saved);

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/posix/support.h"
+
 namespace taviko {
 namespace {
 
@@ -50,36 +52,6 @@ class HoldSignals {
   sigset_t previous_;
 };
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    Reset(other.fd_);
-    other.fd_ = -1;
-    return *this;
-  }
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports whether the system accepted it.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 WriteOutcome FromWriteError(int error) {
   if (error == ENOSPC || error == EFBIG || error == EDQUOT) return WriteOutcome::kNoSpace;
   if (error == EACCES || error == EPERM || error == EROFS) return WriteOutcome::kAccessDenied;
@@ -95,7 +67,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // it was left behind by one that was killed; whether it did.
 bool RemoveIfStale(int directory, const std::string& name) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileDescriptor file(openat(directory, name.c_str(), O_RDONLY | kFlags));
+  UniqueFd file(openat(directory, name.c_str(), O_RDONLY | kFlags));
   if (file.get() < 0 && errno == EACCES)
     file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
   struct stat opened {};
@@ -173,7 +145,7 @@ class Temporary {
   Temporary& operator=(const Temporary&) = delete;
 
   int error() const { return error_; }
-  FileDescriptor& fd() { return fd_; }
+  UniqueFd& fd() { return fd_; }
   // Moves the finished file into place under `target` (replacing whatever
   // has that name, a symbolic link as a link) and tells the handler it is
   // gone; the error number of a failure.
@@ -206,7 +178,7 @@ class Temporary {
   // error_ says why.
   Creation TryCreate(const std::string& name) {
     HoldSignals hold;
-    FileDescriptor created(
+    UniqueFd created(
         openat(directory_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (created.get() < 0) {
       if (errno == EEXIST) return Creation::kExists;
@@ -253,8 +225,8 @@ class Temporary {
 
   int directory_;
   std::string directory_path_;
-  FileDescriptor fd_;
-  FileDescriptor lock_;
+  UniqueFd fd_;
+  UniqueFd lock_;
   std::string name_;  // empty while the file has no name
   int error_ = 0;
 };
@@ -367,7 +339,7 @@ int Temporary::Commit(const std::string& target) {
 
 // Opens one source for reading: a regular file, never a FIFO or device
 // that could block or be read from; kDone, or why not.
-WriteOutcome OpenSource(const std::string& path, FileDescriptor& source, mode_t& mode) {
+WriteOutcome OpenSource(const std::string& path, UniqueFd& source, mode_t& mode) {
   source.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (source.get() < 0)
     return errno == EMFILE || errno == ENFILE ? WriteOutcome::kTooManyFiles
@@ -386,7 +358,7 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
                            const std::vector<std::string>& host_sources) {
   // The directory is held open and every name is taken relative to it, so
   // that the target's name is never resolved through a link.
-  FileDescriptor directory(open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd directory(open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) return FromWriteError(errno);
   if (host_name.empty() || host_name.find('/') != std::string::npos)
     return WriteOutcome::kAccessDenied;
@@ -406,7 +378,7 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
   // descriptors than a copy of one.
   mode_t source_modes = 0777;
   for (const std::string& path : host_sources) {
-    FileDescriptor source;
+    UniqueFd source;
     mode_t mode = 0;
     WriteOutcome outcome = OpenSource(path, source, mode);
     if (outcome == WriteOutcome::kDone) outcome = CopyInto(source.get(), fd);
@@ -426,8 +398,8 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
 
 bool HasDescriptorsForCopies() {
   constexpr int kNeeded = 4;
-  FileDescriptor spare[kNeeded];
-  for (FileDescriptor& one : spare) {
+  UniqueFd spare[kNeeded];
+  for (UniqueFd& one : spare) {
     one.Reset(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
     if (one.get() < 0 && errno == EBADF) one.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (one.get() < 0) return errno != EMFILE && errno != ENFILE;

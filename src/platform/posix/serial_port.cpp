@@ -100,7 +100,7 @@ std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
                                              const SerialSettings& settings) {
   int raw_fd = open(device_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (raw_fd < 0) Unavailable("open " + device_path);
-  FdGuard guard(raw_fd);
+  UniqueFd guard(raw_fd);
   if (flock(raw_fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) Raise(ErrorKind::kPathFileAccessError, "lock " + device_path);
     Unavailable("lock " + device_path);

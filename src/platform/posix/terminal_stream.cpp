@@ -9,29 +9,21 @@
 namespace taviko {
 
 TerminalStream::~TerminalStream() {
-  if (fd_ < 0) return;
-  tcsetattr(fd_, TCSANOW, &saved_modes_);
-  close(fd_);
+  if (fd_.valid()) tcsetattr(fd_.get(), TCSANOW, &saved_modes_);
 }
 
 std::size_t TerminalStream::Read(char* buffer, std::size_t size) {
   for (;;) {
-    ssize_t n = read(fd_, buffer, size);
+    ssize_t n = read(fd_.get(), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) Raise(ErrorKind::kDeviceIoError, "read device");
   }
 }
 
 void TerminalStream::Close() {
-  int closing = fd_;
-  fd_ = -1;
-  bool restored = tcsetattr(closing, TCSANOW, &saved_modes_) == 0;
-  bool closed = close(closing) == 0;
+  bool restored = tcsetattr(fd_.get(), TCSANOW, &saved_modes_) == 0;
+  bool closed = fd_.Close();
   if (!restored || !closed) Raise(ErrorKind::kDeviceIoError, "close device");
-}
-
-FdGuard::~FdGuard() {
-  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace taviko

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/file_system.h"
+#include "platform/posix/support.h"
 
 namespace taviko {
 
@@ -27,28 +28,11 @@ class TerminalStream : public ReadStream {
   bool IsDevice() const override { return true; }
 
  protected:
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   termios saved_modes_;
-};
-
-// Closes a descriptor unless released.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard();
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
 };
 
 }  // namespace taviko
