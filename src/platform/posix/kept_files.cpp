@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "platform/kept_names.h"
 
@@ -45,39 +46,32 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-KeptHostFiles::~KeptHostFiles() {
-  for (auto& [path, fd] : held_)
-    if (fd >= 0) close(fd);
-}
+KeptHostFiles::~KeptHostFiles() = default;
 
-void KeptHostFiles::Hold(const std::string& kept_path, int fd) {
-  held_[kept_path] = fd;
-  if (fd >= 0) ++locks_;
+void KeptHostFiles::Hold(const std::string& kept_path, UniqueFd fd) {
+  if (fd.valid()) ++locks_;
+  held_[kept_path] = std::move(fd);
 }
 
 void KeptHostFiles::Release(const std::string& kept_path) {
   auto it = held_.find(kept_path);
   if (it == held_.end()) return;
-  if (it->second >= 0) {
-    close(it->second);
-    --locks_;
-  }
+  if (it->second.valid()) --locks_;
   held_.erase(it);
 }
 
-int KeptHostFiles::LockedDescriptor(const std::string& path, bool& held) {
+UniqueFd KeptHostFiles::LockedDescriptor(const std::string& path, bool& held) {
   held = false;
   // A link is never followed: what it leads to is no file of this
   // directory's, and a device is not opened at all.
   constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
-  int fd = open(path.c_str(), O_RDONLY | kFlags);
-  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | kFlags);
-  if (fd < 0) return -1;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | kFlags));
+  if (!fd.valid() && errno == EACCES) fd.Reset(open(path.c_str(), O_WRONLY | kFlags));
+  if (!fd.valid()) return fd;
   // Where the system has no locks, nothing counts as held.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     held = true;
-    close(fd);
-    return -1;
+    return UniqueFd();
   }
   return fd;
 }
@@ -87,12 +81,12 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
   std::string name = host_path.substr(slash + 1);
   kept_path = host_path.substr(0, slash + 1) + KeptHostName(name);
   if (KeptHostName(name).size() > NAME_MAX) return Keeping::kFailed;
-  int fd = -1;
+  UniqueFd fd;
   if (locks_ < kMaxLocks) {
     bool held = false;
     fd = LockedDescriptor(host_path, held);
     if (held) return Keeping::kHeld;
-    if (fd < 0 && errno == ENOENT) return Keeping::kVanished;
+    if (!fd.valid() && errno == ENOENT) return Keeping::kVanished;
   }
   // A file that cannot be opened (no permission, no descriptor left), and
   // every file past the first kMaxLocks, is kept all the same, without a
@@ -101,19 +95,20 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
   for (int attempt = 0;; ++attempt) {
     int error = MoveNoReplace(host_path, kept_path);
     if (error == 0) {
-      Hold(kept_path, fd);
+      Hold(kept_path, std::move(fd));
       return Keeping::kKept;
     }
     bool other_held = false;
-    int left_over = error == EEXIST && attempt == 0 ? LockedDescriptor(kept_path, other_held) : -1;
-    if (left_over >= 0) {
+    UniqueFd left_over =
+        error == EEXIST && attempt == 0 ? LockedDescriptor(kept_path, other_held) : UniqueFd();
+    if (left_over.valid()) {
       // Left by a program that was killed, while this file has the name
       // again: its deletion is complete.
       unlink(kept_path.c_str());
-      close(left_over);
+      left_over.Reset();
       continue;
     }
-    if (fd >= 0) close(fd);
+    fd.Reset();
     if (error == EEXIST) return Keeping::kHeld;
     if (error == ENOENT) return Keeping::kVanished;
     return IsAccessDenial(error) ? Keeping::kDenied : Keeping::kFailed;
@@ -134,11 +129,8 @@ PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::s
   }
   Release(kept_path);
   if (error != 0) return PutBackOutcome::kGone;
-  int directory = open(DirectoryOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
-  }
+  UniqueFd directory(open(DirectoryOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) fsync(directory.get());
   return PutBackOutcome::kPutBack;
 }
 
@@ -157,9 +149,9 @@ std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_di
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     bool held = false;
-    int fd = LockedDescriptor(path, held);
-    if (fd < 0) continue;
-    Hold(path, fd);
+    UniqueFd fd = LockedDescriptor(path, held);
+    if (!fd.valid()) continue;
+    Hold(path, std::move(fd));
     taken.push_back(name);
   }
   return taken;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/support.h"
 
 namespace taviko {
 
@@ -43,19 +44,19 @@ class KeptHostFiles {
                                          const std::vector<std::string>& kept_names);
 
  private:
-  // Locks the file at a path unless another holds it; -1 when it is held
-  // or cannot be opened.
-  static int LockedDescriptor(const std::string& path, bool& held);
+  // Locks the file at a path unless another holds it; none when it is held
+  // or cannot be opened (errno then tells why it could not be opened).
+  static UniqueFd LockedDescriptor(const std::string& path, bool& held);
 
-  void Hold(const std::string& kept_path, int fd);
+  void Hold(const std::string& kept_path, UniqueFd fd);
   void Release(const std::string& kept_path);
 
   // So many kept files are locked at most, so that a wildcard that keeps a
   // whole large directory leaves the program its descriptors.
   static constexpr int kMaxLocks = 64;
 
-  // kept path -> the descriptor that holds its lock, -1 for none
-  std::map<std::string, int> held_;
+  // kept path -> the descriptor that holds its lock, if any
+  std::map<std::string, UniqueFd> held_;
   int locks_ = 0;
 };
 

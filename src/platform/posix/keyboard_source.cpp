@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/run_error.h"
+#include "platform/posix/support.h"
 #include "platform/posix/terminal_stream.h"
 
 namespace taviko {
@@ -24,46 +25,25 @@ constexpr char kCtrlZ = 0x1a;
 struct KeyboardSignalState {
   int fd = -1;
   termios saved{};
-  struct sigaction previous_term {};
-  struct sigaction previous_hangup {};
-  bool term_caught = false;
-  bool hangup_caught = false;
 };
 KeyboardSignalState signal_state;
 
-extern "C" void RestoreKeyboardOnSignal(int signal_number) {
-  tcsetattr(signal_state.fd, TCSANOW, &signal_state.saved);
-  sigaction(signal_number,
-            signal_number == SIGTERM ? &signal_state.previous_term : &signal_state.previous_hangup,
-            nullptr);
-  raise(signal_number);  // delivered once this handler returns
-}
+void RestoreKeyboardModes() { tcsetattr(signal_state.fd, TCSANOW, &signal_state.saved); }
 
 class KeyboardSignalGuard {
  public:
-  KeyboardSignalGuard(int fd, const termios& saved) {
-    signal_state.fd = fd;
-    signal_state.saved = saved;
-    signal_state.term_caught = Catch(SIGTERM, signal_state.previous_term);
-    signal_state.hangup_caught = Catch(SIGHUP, signal_state.previous_hangup);
-  }
-  ~KeyboardSignalGuard() {
-    if (signal_state.term_caught) sigaction(SIGTERM, &signal_state.previous_term, nullptr);
-    if (signal_state.hangup_caught) sigaction(SIGHUP, &signal_state.previous_hangup, nullptr);
-    signal_state.term_caught = signal_state.hangup_caught = false;
-  }
-  KeyboardSignalGuard(const KeyboardSignalGuard&) = delete;
-  KeyboardSignalGuard& operator=(const KeyboardSignalGuard&) = delete;
+  KeyboardSignalGuard(int fd, const termios& saved)
+      : restore_(Noted(fd, saved), {SIGTERM, SIGHUP}, /*take_ignored=*/false) {}
 
  private:
-  static bool Catch(int signal_number, struct sigaction& previous) {
-    if (sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
-      return false;
-    struct sigaction action {};
-    action.sa_handler = RestoreKeyboardOnSignal;
-    sigemptyset(&action.sa_mask);
-    return sigaction(signal_number, &action, nullptr) == 0;
+  // Notes what the step puts back before the step is registered.
+  static void (*Noted(int fd, const termios& saved))() {
+    signal_state.fd = fd;
+    signal_state.saved = saved;
+    return RestoreKeyboardModes;
   }
+
+  SignalRestore restore_;
 };
 
 [[noreturn]] void Unavailable() { Raise(ErrorKind::kDeviceUnavailable, "open KYBD:"); }

@@ -25,9 +25,8 @@ namespace {
 char g_temporary_path[PATH_MAX + 32];
 volatile sig_atomic_t g_temporary_active = 0;
 
-extern "C" void RemoveTemporaryAndDie(int signal_number) {
+void RemoveTemporary() {
   if (g_temporary_active) unlink(g_temporary_path);
-  raise(signal_number);  // the handler was reset to the default
 }
 
 constexpr int kCleanedUpSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -409,15 +408,9 @@ bool HasDescriptorsForCopies() {
 
 void PrepareSafeReplacement() {
   signal(SIGXFSZ, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = RemoveTemporaryAndDie;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kCleanedUpSignals) {
-    struct sigaction previous {};
-    sigaction(signal_number, nullptr, &previous);
-    if (previous.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
-  }
+  // For the rest of the process.
+  static SignalRestore remove_temporary(RemoveTemporary, {SIGINT, SIGTERM, SIGHUP, SIGQUIT},
+                                        /*take_ignored=*/false);
 }
 
 }  // namespace taviko

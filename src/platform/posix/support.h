@@ -1,9 +1,13 @@
 #pragma once
 
 // What the POSIX platform services share: a file descriptor that closes
-// itself. For the POSIX folders only.
+// itself, and the one registry of what a fatal signal must put back before
+// the process ends. For the POSIX folders only.
 
 #include <unistd.h>
+
+#include <csignal>
+#include <initializer_list>
 
 namespace taviko {
 
@@ -42,6 +46,27 @@ class UniqueFd {
 
  private:
   int fd_;
+};
+
+// While one exists, the signals it names first run its step, then end the
+// process as they would have. The steps of every live SignalRestore for the
+// signal run in one handler, the newest first; then the signal gets back
+// the handling it had before any was made (the default, when that was to
+// ignore it) and is raised again. A signal ignored before stays ignored
+// unless some live SignalRestore takes it over (`take_ignored`). The step
+// runs inside a signal handler: async-signal-safe calls only, and nothing
+// it reads may be half-written (volatile sig_atomic_t flags). At most
+// kMaxSignalRestores exist at a time; registering more aborts the process.
+class SignalRestore {
+ public:
+  static constexpr int kMaxSignalRestores = 8;
+  SignalRestore(void (*step)(), std::initializer_list<int> signals, bool take_ignored);
+  ~SignalRestore();
+  SignalRestore(const SignalRestore&) = delete;
+  SignalRestore& operator=(const SignalRestore&) = delete;
+
+ private:
+  int slot_;
 };
 
 }  // namespace taviko

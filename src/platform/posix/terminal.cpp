@@ -31,14 +31,11 @@ struct SignalState {
   volatile sig_atomic_t modes_active = 0;
   int modes_fd = -1;
   struct termios modes_saved {};
-  struct sigaction previous_term {};
-  struct sigaction previous_hangup {};
 };
 
 SignalState signal_state;
 
-void RestoreOnSignal(int signal_number) {
-  int saved_errno = errno;
+void RestoreTerminal() {
   if (signal_state.raw_active) tcsetattr(signal_state.raw_fd, TCSANOW, &signal_state.raw_saved);
   // Only from the foreground: a background job has changed nothing, and
   // would be stopped for trying.
@@ -54,12 +51,6 @@ void RestoreOnSignal(int signal_number) {
       sent += static_cast<std::size_t>(n);
     }
   }
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal_number, &fallback, nullptr);
-  errno = saved_errno;
-  raise(signal_number);
 }
 
 long long MonotonicMilliseconds() {
@@ -107,18 +98,12 @@ TerminalSignalGuard::TerminalSignalGuard(int fd, std::string_view restore_sequen
   } else if (tty >= 0) {
     close(tty);
   }
-  struct sigaction action {};
-  action.sa_handler = RestoreOnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
-  sigaction(SIGTERM, &action, &signal_state.previous_term);
-  sigaction(SIGHUP, &action, &signal_state.previous_hangup);
+  restore_.emplace(RestoreTerminal, std::initializer_list<int>{SIGTERM, SIGHUP},
+                   /*take_ignored=*/true);
 }
 
 TerminalSignalGuard::~TerminalSignalGuard() {
-  sigaction(SIGTERM, &signal_state.previous_term, nullptr);
-  sigaction(SIGHUP, &signal_state.previous_hangup, nullptr);
+  restore_.reset();
   signal_state.guard_active = 0;
   if (signal_state.modes_active) {
     signal_state.modes_active = 0;

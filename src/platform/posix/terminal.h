@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/posix/support.h"
 
 namespace taviko {
 
@@ -40,6 +41,9 @@ class TerminalSignalGuard {
   ~TerminalSignalGuard();
   TerminalSignalGuard(const TerminalSignalGuard&) = delete;
   TerminalSignalGuard& operator=(const TerminalSignalGuard&) = delete;
+
+ private:
+  std::optional<SignalRestore> restore_;
 };
 
 // The position in a cursor position report (ESC [ row ; column R) found in
