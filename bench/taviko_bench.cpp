@@ -14,9 +14,9 @@
 #include "base/dos_names.h"
 #include "platform/byte_sink.h"
 #include "platform/file_system.h"
-#include "platform/memory_display.h"
 #include "screen/status_layout.h"
 #include "screen/text_screen.h"
+#include "testing/memory_display.h"
 
 namespace taviko {
 namespace {

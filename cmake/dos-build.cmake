@@ -27,15 +27,15 @@ taviko_dos_startup_layout(${CMAKE_SOURCE_DIR}/dos/startup.inc ${dos_generated}/d
 # The image's run-time start and C library.
 add_library(taviko_dos_runtime OBJECT
   dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp)
-target_include_directories(taviko_dos_runtime PUBLIC ${CMAKE_SOURCE_DIR})
-target_include_directories(taviko_dos_runtime PRIVATE ${dos_generated}
+target_include_directories(taviko_dos_runtime PRIVATE ${CMAKE_SOURCE_DIR} ${dos_generated}
   $<$<COMPILE_LANGUAGE:ASM_NASM>:${CMAKE_SOURCE_DIR}/dos>)
 set_source_files_properties(dos/runtime.asm PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/dos/startup.inc)
 # The C library's loops must not become calls to themselves.
 set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
 target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
-target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})
+# The DOS platform code calls down to real mode through dos/real_mode.h.
+target_include_directories(taviko_platform PRIVATE ${CMAKE_SOURCE_DIR}/dos)
 
 # A DOS program: the linked image (NAME.elf) and, beside it, EXE_NAME.
 function(taviko_dos_program target exe_name)
@@ -52,7 +52,7 @@ function(taviko_dos_program target exe_name)
 endfunction()
 
 taviko_dos_program(taviko TAVIKO.EXE src/run/main.cpp)
-target_link_libraries(taviko PRIVATE taviko_core)
+target_link_libraries(taviko PRIVATE taviko_run)
 
 if(TAVIKO_TESTS)
   enable_testing()
@@ -65,6 +65,10 @@ if(TAVIKO_TESTS)
   # the stack.
   taviko_dos_program(taviko_cmov_check CMOVTEST.EXE tests/e2e-dos/cmov_check.cpp)
   taviko_dos_program(taviko_deep_stack DEEP.EXE tests/e2e-dos/deep_stack.cpp)
+  # These call the runtime's real-mode services as "dos/real_mode.h".
+  foreach(program taviko_dos_time taviko_memory_hog taviko_probe taviko_deep_stack)
+    target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR})
+  endforeach()
   # SCRDUMP.COM writes the text screen; GRAPHICS.COM switches to graphics;
   # KEYS.COM types into the keyboard buffer; ROW25.COM moves the cursor to
   # the last row.

@@ -8,7 +8,7 @@
 
 #include "command/command_line.h"
 #include "command/interpreter.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

@@ -14,11 +14,12 @@
 #include "base/diagnostics.h"
 #include "base/run_error.h"
 #include "platform/interpreter_host.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_display.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_launcher.h"
 #include "run/run_sequence.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_diagnostics.h"
+#include "testing/memory_display.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_launcher.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_display.h"
 #include "screen/text_screen.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_display.h"
 
 namespace {
 

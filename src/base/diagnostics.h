@@ -1,8 +1,6 @@
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace taviko {
 
@@ -28,15 +26,5 @@ inline Diagnostics& NoDiagnostics() {
   static SilentDiagnostics none;
   return none;
 }
-
-// Keeps every line, for tests.
-class MemoryDiagnostics final : public Diagnostics {
- public:
-  void Say(std::string_view line) override { lines_.emplace_back(line); }
-  const std::vector<std::string>& Lines() const { return lines_; }
-
- private:
-  std::vector<std::string> lines_;
-};
 
 }  // namespace taviko

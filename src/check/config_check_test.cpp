@@ -6,8 +6,8 @@
 
 #include "base/run_error.h"
 #include "check/variant_numbers.h"
-#include "platform/memory_devices.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_devices.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

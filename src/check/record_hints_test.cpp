@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_devices.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_devices.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "command/interpreter.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

@@ -15,10 +15,10 @@
 #include "base/version.h"
 #include "command/command_line.h"
 #include "command/interpreter.h"
-#include "platform/alias_hand_over_posix.h"
-#include "platform/dos_view_posix.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/posix/alias_hand_over.h"
+#include "platform/posix/dos_view.h"
 #include "platform/safe_replace.h"
 #include "platform/utf8_stream.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_error.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

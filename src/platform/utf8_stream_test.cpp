@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_byte_sink.h"
+#include "testing/memory_byte_sink.h"
 
 namespace taviko {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "base/run_error.h"
 #include "platform/file_names.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_display.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_launcher.h"
 #include "testing/kind_of.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_display.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_launcher.h"
 
 namespace taviko {
 namespace {

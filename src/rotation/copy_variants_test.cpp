@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_display.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_launcher.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_diagnostics.h"
+#include "testing/memory_display.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_launcher.h"
 
 namespace taviko {
 namespace {

@@ -6,7 +6,8 @@
 
 #include "base/error_regime.h"
 #include "base/run_error.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_diagnostics.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_regime.h"
-#include "platform/memory_file_system.h"
+#include "testing/memory_diagnostics.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/memory_devices.h"
-#include "platform/memory_file_system.h"
 #include "testing/kind_of.h"
+#include "testing/memory_devices.h"
+#include "testing/memory_file_system.h"
 
 namespace taviko {
 namespace {

@@ -5,14 +5,15 @@
 #include <stdexcept>
 
 #include "base/run_error.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_clock.h"
-#include "platform/memory_devices.h"
-#include "platform/memory_display.h"
-#include "platform/memory_file_system.h"
-#include "platform/memory_launcher.h"
 #include "screen/status_layout.h"
 #include "screen/text_screen.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_clock.h"
+#include "testing/memory_devices.h"
+#include "testing/memory_diagnostics.h"
+#include "testing/memory_display.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_launcher.h"
 
 namespace taviko {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/byte_sink.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_display.h"
 #include "screen/text_screen.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_display.h"
 
 namespace taviko {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/run_error.h"
-#include "platform/memory_byte_sink.h"
-#include "platform/memory_display.h"
 #include "platform/utf8_stream.h"
+#include "testing/memory_byte_sink.h"
+#include "testing/memory_display.h"
 
 namespace taviko {
 namespace {

@@ -1,9 +1,0 @@
-#include "platform/immediate_exit.h"
-#include "platform/support_dos.h"
-
-namespace taviko {
-
-// The emergency hook puts back the interrupt vectors first.
-void ExitImmediately(int status) { dos::Exit(status); }
-
-}  // namespace taviko

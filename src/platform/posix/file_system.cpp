@@ -1,0 +1,309 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#include "base/dos_names.h"
+#include "base/run_error.h"
+#include "platform/kept_names.h"
+#include "platform/posix/alias_hand_over.h"
+#include "platform/posix/dos_view.h"
+#include "platform/posix/file_ownership.h"
+#include "platform/posix/kept_files.h"
+#include "platform/posix/support.h"
+#include "platform/safe_replace.h"
+
+namespace taviko {
+namespace {
+
+class HostFile final : public ReadStream {
+ public:
+  explicit HostFile(int fd) : fd_(fd), ownership_(OwnershipOfDescriptor(fd)) {}
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    ssize_t n;
+    do {
+      n = read(fd_.get(), buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) Raise(ErrorKind::kDeviceIoError, "read");
+    return static_cast<std::size_t>(n);
+  }
+  void Close() override {
+    if (fd_.valid() && !fd_.Close()) Raise(ErrorKind::kDeviceIoError, "close");
+  }
+  std::optional<FileOwnership> Ownership() const override { return ownership_; }
+
+ private:
+  UniqueFd fd_;
+  std::optional<FileOwnership> ownership_;
+};
+
+// What DOS compares of a host name: its 8.3 form, or the name folded.
+std::string NameKey(const std::string& host_name) {
+  return PlainDosName(host_name).value_or(FoldName(host_name));
+}
+
+// The host names of a directory (kept and temporary files left out) by
+// their NameKey.
+std::unordered_map<std::string, std::string> FoldedHostNames(const std::string& directory) {
+  std::unordered_map<std::string, std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (!listing) return names;
+  while (const dirent* entry = readdir(listing.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || IsKeptHostName(name) || IsReplacementTemporary(name))
+      continue;
+    names.emplace(NameKey(entry->d_name), entry->d_name);
+  }
+  return names;
+}
+
+bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The host file system through the DOS view. A search remembers the entries
+// it found, so that deleting them one by one needs no further read of the
+// directory.
+class HostFileSystem final : public FileSystem {
+ public:
+  explicit HostFileSystem(DosView view) : view_(std::move(view)) {}
+
+  std::unique_ptr<ReadStream> OpenForReading(const std::string& full_path) override {
+    std::optional<DosEntry> entry = view_.Find(full_path);
+    if (!entry) {
+      Raise(view_.Target(full_path) ? ErrorKind::kFileNotFound : ErrorKind::kPathNotFound,
+            "open " + full_path);
+    }
+    if (entry->is_directory || entry->system) Raise(ErrorKind::kPathFileAccessError, "open");
+    int fd = open(entry->host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      int error = errno;
+      if (error == EMFILE || error == ENFILE) Raise(ErrorKind::kTooManyFiles, "open");
+      if (error == ENOENT) Raise(ErrorKind::kFileNotFound, "open " + full_path);
+      Raise(ErrorKind::kPathFileAccessError, "open " + full_path);
+    }
+    auto file = std::make_unique<HostFile>(fd);
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+      Raise(ErrorKind::kPathFileAccessError, "open " + full_path);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file;
+  }
+
+  char CurrentDrive() override { return view_.CurrentDrive(); }
+  bool DriveExists(char letter) override { return view_.DriveExists(letter); }
+
+  std::string CurrentDirectory(char letter) override {
+    std::optional<std::string> directory = view_.CurrentDirectory(letter);
+    if (!directory) Raise(ErrorKind::kDeviceUnavailable, "current directory");
+    return *directory;
+  }
+
+  std::vector<std::string> FindFiles(const std::string& full_path) override {
+    auto [directory, pattern] = SplitDosPath(full_path);
+    found_directory_ = FoldName(directory);
+    found_.clear();
+    std::vector<std::string> names;
+    if (pattern.empty()) return names;
+    std::optional<std::vector<DosEntry>> entries = view_.Matching(directory, pattern);
+    if (!entries) return names;
+    for (DosEntry& entry : *entries) {
+      // A symbolic link is an ordinary file as a name, whatever it leads
+      // to: it is deleted as a link, never followed.
+      if (entry.hidden || (!entry.link && (entry.system || entry.is_directory))) continue;
+      names.push_back(entry.dos_name);
+      found_.emplace(entry.dos_name, std::move(entry.host_path));
+    }
+    return names;
+  }
+
+  void Delete(const std::string& full_path) override {
+    std::string host_path = FoundHostPath(full_path);
+    if (host_path.empty()) {
+      std::optional<DosEntry> entry = view_.Find(full_path);
+      if (!entry || entry->hidden) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      host_path = entry->host_path;
+    }
+    struct stat status {};
+    if (lstat(host_path.c_str(), &status) != 0) Raise(ErrorKind::kFileNotFound, "delete");
+    // Directories, devices, sockets and pipes are never deleted as files;
+    // a file without any write permission bit is read-only, also for root.
+    // A symbolic link is removed itself, whatever it leads to.
+    bool file = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
+    if (!file && !S_ISLNK(status.st_mode))
+      Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+    if (unlink(host_path.c_str()) != 0) {
+      Raise(IsAccessDenial(errno) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
+            "delete " + full_path);
+    }
+    view_.NoteRemoved(host_path);
+    found_.erase(FoldName(SplitDosPath(full_path).second));
+  }
+
+  std::optional<KeptFile> Keep(const std::string& full_path) override {
+    std::string host_path = FoundHostPath(full_path);
+    if (host_path.empty()) {
+      std::optional<DosEntry> entry = view_.Find(full_path);
+      if (!entry || entry->gone) return std::nullopt;
+      if (entry->hidden) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      host_path = entry->host_path;
+    }
+    found_.erase(FoldName(SplitDosPath(full_path).second));
+    struct stat status {};
+    if (lstat(host_path.c_str(), &status) != 0) {
+      if (errno != ENOENT) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      view_.NoteRemoved(host_path);
+      return std::nullopt;
+    }
+    // The same refusals as Delete's: a symbolic link is kept itself,
+    // whatever it leads to.
+    bool file = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
+    if (!file && !S_ISLNK(status.st_mode))
+      Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+    std::string kept_path;
+    switch (kept_.Keep(host_path, kept_path)) {
+      case KeptHostFiles::Keeping::kKept:
+        break;
+      case KeptHostFiles::Keeping::kVanished:
+        view_.NoteRemoved(host_path);
+        return std::nullopt;
+      case KeptHostFiles::Keeping::kHeld:
+        return std::nullopt;
+      case KeptHostFiles::Keeping::kDenied:
+        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+      case KeptHostFiles::Keeping::kFailed:
+        Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+    }
+    view_.NoteRemoved(host_path);
+    names_now_.clear();
+    return KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
+  }
+
+  PutBackOutcome PutBack(const KeptFile& kept) override {
+    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    std::string original = OriginalHostName(kept.hidden_name);
+    if (!directory || original.empty()) return PutBackOutcome::kFailed;
+    // The interpreter's copies are another program's changes: the names
+    // are read afresh, once after the keeping (and what the view read
+    // before is let go).
+    auto [names, fresh] = names_now_.try_emplace(*directory);
+    if (fresh) {
+      view_.Forget(*directory);
+      names->second = FoldedHostNames(*directory);
+    }
+    std::string key = NameKey(original);
+    if (auto taken = names->second.find(key); taken != names->second.end()) {
+      struct stat status {};
+      bool file =
+          stat((*directory + "/" + taken->second).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+      return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    }
+    std::string host_path = *directory + "/" + original;
+    PutBackOutcome outcome = kept_.PutBack(*directory + "/" + kept.hidden_name, host_path);
+    if (outcome == PutBackOutcome::kPutBack) {
+      view_.NoteCreated(host_path);
+      names->second.emplace(key, original);
+    }
+    return outcome;
+  }
+
+  void RemoveKept(const KeptFile& kept) override {
+    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    if (directory) kept_.Remove(*directory + "/" + kept.hidden_name);
+  }
+
+  std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {
+    std::vector<KeptFile> left_over;
+    auto [dos_directory, pattern] = SplitDosPath(full_path);
+    std::optional<std::string> directory = view_.HostPath(dos_directory);
+    if (!directory) return left_over;
+    std::vector<std::string> names = KeptNamesInSmallDirectory(*directory);
+    if (names.empty() && !HasWildcard(pattern) && PlainDosName(pattern)) {
+      // A directory too large to read: the usual spellings of the name.
+      PlainFormSpellings spellings(*PlainDosName(pattern));
+      names = {KeptHostName(spellings[0]), KeptHostName(spellings[spellings.size() - 1])};
+    }
+    for (const std::string& name : kept_.TakeLeftOvers(*directory, names)) {
+      std::string original = OriginalHostName(name);
+      left_over.push_back({dos_directory + PlainDosName(original).value_or(original), name});
+    }
+    return left_over;
+  }
+
+  std::optional<std::string> HostPath(const std::string& full_path) override {
+    return view_.HostPath(full_path);
+  }
+
+  FileEntry Look(const std::string& full_path) override {
+    FileEntry look;
+    std::optional<DosEntry> entry = view_.Find(full_path);
+    if (!entry || entry->gone) return look;
+    look.kind = entry->is_directory ? FileEntry::Kind::kDirectory
+                : entry->system     ? FileEntry::Kind::kOther
+                                    : FileEntry::Kind::kFile;
+    look.host_name = entry->host_name;
+    look.identity = std::to_string(entry->device) + ":" + std::to_string(entry->inode);
+    look.read_only = entry->read_only;
+    look.hidden = entry->hidden;
+    look.link = entry->link;
+    return look;
+  }
+
+  WriteOutcome WriteCopy(const std::string& full_directory, const std::string& host_name,
+                         const std::vector<std::string>& sources) override {
+    std::optional<std::string> directory = view_.HostPath(full_directory);
+    if (!directory) return WriteOutcome::kFailed;
+    std::vector<std::string> host_sources;
+    for (const std::string& source : sources) {
+      std::optional<std::string> host_source = view_.HostPath(source);
+      if (!host_source) return WriteOutcome::kSourceUnreadable;
+      host_sources.push_back(*host_source);
+    }
+    // The copy's own descriptors come on top of none of the view's.
+    view_.ReleaseHandles();
+    WriteOutcome outcome = ReplaceSafely(*directory, host_name, host_sources);
+    if (outcome == WriteOutcome::kDone) view_.NoteCreated(*directory + "/" + host_name);
+    return outcome;
+  }
+
+  void HandOverTo(std::vector<std::string>& environment) override {
+    std::string prefix = std::string(kHandedAliasesName) + "=";
+    std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    std::string handed = view_.HandOver();
+    if (!handed.empty()) environment.push_back(prefix + handed);
+  }
+
+ private:
+  // The host path of a file that the last search found, "" if it is none.
+  std::string FoundHostPath(const std::string& full_path) const {
+    auto [directory, name] = SplitDosPath(full_path);
+    if (found_.empty() || FoldName(directory) != found_directory_) return "";
+    auto it = found_.find(FoldName(name));
+    return it == found_.end() ? "" : it->second;
+  }
+
+  DosView view_;
+  KeptHostFiles kept_;
+  // The names of host directories as PutBack read them since the last Keep.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> names_now_;
+  std::string found_directory_;
+  std::unordered_map<std::string, std::string> found_;  // 8.3 name -> host path
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> OpenHostFileSystem(DosView view) {
+  return std::make_unique<HostFileSystem>(std::move(view));
+}
+
+std::unique_ptr<FileSystem> OpenHostFileSystem() {
+  return OpenHostFileSystem(DosView::FromEnvironment());
+}
+
+}  // namespace taviko

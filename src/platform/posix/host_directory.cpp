@@ -1,0 +1,367 @@
+#include "platform/posix/host_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "base/dos_names.h"
+#include "platform/kept_names.h"
+#include "platform/safe_replace.h"
+
+namespace taviko {
+namespace {
+
+// A pass for a wildcard keeps the whole listing only for directories up to
+// this many entries; a larger one keeps only what matches.
+constexpr std::size_t kKeptListingLimit = 4096;
+
+bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// The directory's own entries, the temporary files of safe replacements and
+// the files a deletion keeps aside are no part of the view: they take no
+// alias from a real file and are never found.
+bool IsLeftOut(std::string_view name) {
+  return IsOwnEntry(name) || IsReplacementTemporary(name) || IsKeptHostName(name);
+}
+
+// Whether a host name may have a plain form that a pattern matches, judged
+// by the first character alone: a quick way past most names of a large
+// directory. A host name that begins outside ASCII has a form that begins
+// outside it too.
+bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
+  char first = pattern.empty() ? '?' : pattern.front();
+  if (first == '*' || first == '?' || static_cast<unsigned char>(first) >= 0x80) return true;
+  if (first == '.') return false;  // an empty name part: no plain form has one
+  auto host_first = static_cast<unsigned char>(host_name.front());
+  return host_first < 0x80 && FoldNameByte(host_name.front()) == FoldNameByte(first);
+}
+
+}  // namespace
+
+HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
+
+HostDirectory::~HostDirectory() = default;
+
+bool HostDirectory::Readable() {
+  if (!readable_) {
+    fd_.Reset(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    readable_ = fd_.valid() && fstat(fd_.get(), &status) == 0;
+    if (*readable_) {
+      device_ = status.st_dev;
+      inode_ = status.st_ino;
+      estimated_entries_ = static_cast<std::size_t>(status.st_size) / 24;
+    }
+  }
+  return *readable_;
+}
+
+int HostDirectory::Handle() {
+  if (!fd_.valid() && readable_.value_or(false))
+    fd_.Reset(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd_.get();
+}
+
+void HostDirectory::Release() { fd_.Reset(); }
+
+bool HostDirectory::SameAs(const HostDirectory& other) const {
+  return readable_.value_or(false) && other.readable_.value_or(false) && device_ == other.device_ &&
+         inode_ == other.inode_;
+}
+
+template <typename Visit>
+bool HostDirectory::ReadNames(Visit&& visit) {
+  if (!Readable()) return false;
+  int fd = openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd), closedir);
+  if (!directory) {
+    close(fd);
+    return false;
+  }
+  ++reads_;
+  while (const dirent* entry = readdir(directory.get())) {
+    std::string_view name = entry->d_name;
+    if (!IsLeftOut(name)) visit(name, entry->d_type);
+  }
+  return true;
+}
+
+HostDirectory::Listing HostDirectory::SortedListing(
+    std::vector<std::pair<std::string, unsigned char>> read) {
+  std::sort(read.begin(), read.end());
+  Listing listing;
+  listing.names.reserve(read.size());
+  listing.types.reserve(read.size());
+  for (auto& [name, type] : read) {
+    listing.names.push_back(std::move(name));
+    listing.types.push_back(type);
+  }
+  listing.removed.assign(listing.names.size(), false);
+  return listing;
+}
+
+HostDirectory::Listing& HostDirectory::FullListing() {
+  if (!listing_) {
+    std::vector<std::pair<std::string, unsigned char>> read;
+    ReadNames([&](std::string_view name, unsigned char type) { read.emplace_back(name, type); });
+    listing_ = SortedListing(std::move(read));
+  }
+  Settle();
+  return *listing_;
+}
+
+// Drops the entries removed meanwhile and gives the rest their 8.3 names.
+void HostDirectory::Settle() {
+  Listing& listing = *listing_;
+  if (listing.settled) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    if (listing.removed[i]) continue;
+    if (kept != i) {
+      listing.names[kept] = std::move(listing.names[i]);
+      listing.types[kept] = listing.types[i];
+    }
+    ++kept;
+  }
+  listing.names.resize(kept);
+  listing.types.resize(kept);
+  listing.removed.assign(kept, false);
+  listing.forms = AssignDosNames(listing.names);
+  listing.settled = true;
+}
+
+HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
+  if (!Readable()) return Probe::kUnknown;
+  struct stat status {};
+  if (fstatat(Handle(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    return Probe::kPresent;
+  return errno == ENOENT ? Probe::kAbsent : Probe::kUnknown;
+}
+
+// Whether asking for `probes` names costs less than reading the listing,
+// whose length is judged from the directory's size on the host.
+bool HostDirectory::ProbingIsCheaper(std::size_t probes) {
+  return probes <= 4 + estimated_entries_ / 4;
+}
+
+std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {
+  Listing& listing = FullListing();
+  for (std::size_t i = 0; i < listing.forms.size(); ++i)
+    if (listing.forms[i] == form) return Entry{listing.names[i], form, listing.types[i]};
+  return std::nullopt;
+}
+
+// A form with a ~ among the names of its alias group only: one pass that
+// keeps the group's names, which are then sorted and given their forms. A
+// small directory is kept whole instead, and one too large for the groups
+// to be apart is listed whole.
+std::optional<HostDirectory::Entry> HostDirectory::FromAliasGroup(const std::string& form) {
+  std::string group = AliasGroupOfForm(form);
+  auto known = groups_.find(group);
+  if (known == groups_.end()) {
+    std::vector<std::pair<std::string, unsigned char>> read;
+    std::vector<std::pair<std::string, unsigned char>> all;
+    std::size_t entries = 0;
+    bool ok = ReadNames([&](std::string_view name, unsigned char type) {
+      if (++entries <= kKeptListingLimit) all.emplace_back(name, type);
+      if (entries == kKeptListingLimit + 1)
+        std::vector<std::pair<std::string, unsigned char>>().swap(all);
+      if (AliasGroupOfName(name) == group) read.emplace_back(name, type);
+    });
+    if (!ok) return std::nullopt;
+    if (entries <= kKeptListingLimit) {
+      // A small directory is kept whole, as a first look at it would keep it.
+      listing_ = SortedListing(std::move(all));
+      return FromListing(form);
+    }
+    if (entries >= kAliasGroupsApart) return FromListing(form);
+    std::sort(read.begin(), read.end());
+    AliasGroupNames names;
+    for (auto& [name, type] : read) {
+      names.names.push_back(std::move(name));
+      names.types.push_back(type);
+    }
+    known = groups_.emplace(std::move(group), std::move(names)).first;
+  }
+  AliasGroupNames& names = known->second;
+  if (!names.settled) {
+    names.forms = AssignDosNames(names.names);
+    names.settled = true;
+  }
+  for (std::size_t i = 0; i < names.forms.size(); ++i)
+    if (names.forms[i] == form) return Entry{names.names[i], form, names.types[i]};
+  return std::nullopt;
+}
+
+// Keeps a group read before up to date with a change of this process.
+void HostDirectory::NoteInGroup(const std::string& host_name, bool present) {
+  if (groups_.empty()) return;
+  auto known = groups_.find(AliasGroupOfName(host_name));
+  if (known == groups_.end()) return;
+  AliasGroupNames& names = known->second;
+  auto it = std::lower_bound(names.names.begin(), names.names.end(), host_name);
+  std::size_t at = static_cast<std::size_t>(it - names.names.begin());
+  bool there = it != names.names.end() && *it == host_name;
+  if (present && !there) {
+    names.names.insert(it, host_name);
+    names.types.insert(names.types.begin() + static_cast<std::ptrdiff_t>(at), 0);
+  } else if (!present && there) {
+    names.names.erase(it);
+    names.types.erase(names.types.begin() + static_cast<std::ptrdiff_t>(at));
+  } else {
+    return;
+  }
+  names.settled = false;
+}
+
+std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& form) {
+  if (!Readable()) return std::nullopt;
+  // Only a form with a ~ can be an alias; any other one belongs to the
+  // first of its letter-case variants that exists.
+  if (listing_) return FromListing(form);
+  if (form.find('~') != std::string::npos) return FromAliasGroup(form);
+  auto known = owners_.find(form);
+  if (known == owners_.end()) {
+    // The form itself in host bytes (all capitals) sorts first.
+    std::string owner = Cp437ToHostName(form);
+    Probe probe = ProbeName(owner);
+    if (probe == Probe::kUnknown) return FromListing(form);
+    if (probe == Probe::kAbsent) {
+      owner.clear();
+      PlainFormSpellings spellings(form);
+      if (!ProbingIsCheaper(spellings.size() - 1)) return FromListing(form);
+      for (std::size_t i = 1; i < spellings.size() && owner.empty(); ++i) {
+        std::string spelling = spellings[i];
+        probe = ProbeName(spelling);
+        if (probe == Probe::kUnknown) return FromListing(form);
+        if (probe == Probe::kPresent) owner = std::move(spelling);
+      }
+    }
+    known = owners_.emplace(form, owner).first;
+  }
+  if (known->second.empty()) return std::nullopt;
+  return Entry{known->second, form, 0};
+}
+
+std::string HostDirectory::FormOf(const std::string& host_name) {
+  if (!Readable()) return "";
+  std::optional<std::string> plain = listing_ ? std::nullopt : PlainDosName(host_name);
+  if (plain) {
+    auto known = owners_.find(*plain);
+    if (known == owners_.end()) {
+      // It keeps its plain form unless a variant that sorts before it exists.
+      PlainFormSpellings spellings(*plain);
+      std::size_t before = spellings.IndexOf(host_name).value_or(0);
+      bool owner = before == 0 || ProbingIsCheaper(before);
+      for (std::size_t i = 0; owner && i < before; ++i)
+        owner = ProbeName(spellings[i]) == Probe::kAbsent;
+      if (owner) known = owners_.emplace(*plain, host_name).first;
+    }
+    if (known != owners_.end() && known->second == host_name) return *plain;
+  }
+  Listing& listing = FullListing();
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
+  if (it == listing.names.end() || *it != host_name) return "";
+  return listing.forms[it - listing.names.begin()];
+}
+
+std::vector<HostDirectory::Entry> HostDirectory::All() {
+  std::vector<Entry> entries;
+  if (!Readable()) return entries;
+  Listing& listing = FullListing();
+  for (std::size_t i = 0; i < listing.names.size(); ++i)
+    if (!listing.forms[i].empty())
+      entries.push_back({listing.names[i], listing.forms[i], listing.types[i]});
+  return entries;
+}
+
+// One pass over a directory for a pattern that no alias can match: the
+// plain forms that match, each kept by the first of its variants. While
+// the directory is small its whole listing is kept instead, and true
+// returned: then the listing answers.
+bool HostDirectory::MatchInOnePass(std::string_view pattern, std::vector<Entry>& matches) {
+  std::unordered_map<std::string, Entry> owners;
+  std::vector<std::pair<std::string, unsigned char>> all;
+  bool keep_all = true;
+  bool read = ReadNames([&](std::string_view name, unsigned char type) {
+    if (keep_all) {
+      all.emplace_back(name, type);
+      if (all.size() > kKeptListingLimit) {
+        keep_all = false;
+        std::vector<std::pair<std::string, unsigned char>>().swap(all);
+      }
+    }
+    if (!MayMatchAtFirst(pattern, name)) return;
+    std::optional<std::string> plain = PlainDosName(name);
+    if (!plain || !MatchesDosPattern(pattern, *plain)) return;
+    auto [it, fresh] = owners.try_emplace(*plain, Entry{std::string(name), *plain, type});
+    if (!fresh && name < it->second.host_name) it->second = Entry{std::string(name), *plain, type};
+  });
+  if (!read) return false;
+  if (!keep_all) {
+    for (auto& [form, entry] : owners) {
+      owners_[form] = entry.host_name;
+      matches.push_back(std::move(entry));
+    }
+    return false;
+  }
+  listing_ = SortedListing(std::move(all));
+  return true;
+}
+
+std::vector<HostDirectory::Entry> HostDirectory::Matching(std::string_view pattern) {
+  std::vector<Entry> matches;
+  if (!Readable()) return matches;
+  if (!HasWildcard(pattern)) {
+    std::optional<std::string> form = FormOfName(pattern);
+    if (std::optional<Entry> entry = form ? FindForm(*form) : std::nullopt)
+      matches.push_back(std::move(*entry));
+    return matches;
+  }
+  if (!listing_ && !PatternMayMatchAlias(pattern) && !MatchInOnePass(pattern, matches))
+    return matches;
+  Listing& listing = FullListing();
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    if (!listing.forms[i].empty() && MatchesDosPattern(pattern, listing.forms[i]))
+      matches.push_back({listing.names[i], listing.forms[i], listing.types[i]});
+  }
+  return matches;
+}
+
+void HostDirectory::Added(const std::string& host_name) {
+  if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
+  NoteInGroup(host_name, true);
+  if (!listing_) return;
+  Listing& listing = *listing_;
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
+  std::size_t at = it - listing.names.begin();
+  if (it != listing.names.end() && *it == host_name) {
+    if (listing.removed[at]) listing.settled = false;
+    listing.removed[at] = false;
+    listing.types[at] = 0;
+    return;
+  }
+  listing.names.insert(it, host_name);
+  listing.types.insert(listing.types.begin() + at, 0);
+  listing.removed.insert(listing.removed.begin() + at, false);
+  listing.settled = false;
+}
+
+void HostDirectory::Removed(const std::string& host_name) {
+  if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
+  NoteInGroup(host_name, false);
+  if (!listing_) return;
+  Listing& listing = *listing_;
+  auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
+  if (it == listing.names.end() || *it != host_name) return;
+  listing.removed[it - listing.names.begin()] = true;
+  listing.settled = false;
+}
+
+}  // namespace taviko

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/support.h"
+
+namespace taviko {
+
+// One host directory as the DOS view sees it, read no more than the answers
+// need: a name that is a plain 8.3 form is decided by asking the host for
+// its few letter-case variants, a wildcard that no alias can match is
+// answered in one pass that keeps only the matches, and only what needs
+// the aliases reads (and keeps) the whole sorted listing, once. Changes that
+// this process makes are told to it (Added, Removed) so that what it keeps
+// stays true; changes by others after it has looked are not seen.
+//
+// The answers are those of AssignDosNames over the sorted names of the
+// whole directory. A directory of more than a few thousand entries that is
+// searched with wildcards keeps only the matches of each search, so a
+// second, different pattern reads it again: its memory stays flat in the
+// size of the directory instead.
+class HostDirectory {
+ public:
+  explicit HostDirectory(std::string host_path);
+  ~HostDirectory();
+  HostDirectory(const HostDirectory&) = delete;
+  HostDirectory& operator=(const HostDirectory&) = delete;
+
+  struct Entry {
+    std::string host_name;
+    std::string dos_name;
+    unsigned char type = 0;  // the directory entry's d_type; 0 (DT_UNKNOWN) when not known
+  };
+
+  const std::string& path() const { return path_; }
+  // Whether the directory exists and can be read; asked of the host once.
+  bool Readable();
+  // The entry whose 8.3 name is `form` (as FormOfName gives it); nullopt
+  // when there is none or the directory cannot be read.
+  std::optional<Entry> FindForm(const std::string& form);
+  // The 8.3 name of the existing entry `host_name`; "" when it is not seen.
+  std::string FormOf(const std::string& host_name);
+  // Every entry that is seen, in host-name order.
+  std::vector<Entry> All();
+  // The entries whose 8.3 names match a search pattern, in no set order.
+  std::vector<Entry> Matching(std::string_view pattern);
+
+  // This process has made `host_name` appear in, or vanish from, the directory.
+  void Added(const std::string& host_name);
+  void Removed(const std::string& host_name);
+
+  // Closes the directory's handle; it is opened again when needed.
+  void Release();
+  // Whether the directory's handle is open now.
+  bool IsOpen() const { return fd_.valid(); }
+
+  // Whether this is the same host directory as `other` (reached by another
+  // path, through a symbolic link or another drive); false when either
+  // cannot be read.
+  bool SameAs(const HostDirectory& other) const;
+
+  // How many times the host was asked for the directory's names (for tests).
+  int reads() const { return reads_; }
+
+ private:
+  struct Listing {
+    std::vector<std::string> names;  // sorted bytewise
+    std::vector<unsigned char> types;
+    std::vector<bool> removed;       // entries gone since the read
+    std::vector<std::string> forms;  // index for index, once names are settled
+    bool settled = false;
+  };
+  // The names of one alias group (AliasGroupOfName), sorted, and their forms.
+  struct AliasGroupNames {
+    std::vector<std::string> names;
+    std::vector<unsigned char> types;
+    std::vector<std::string> forms;
+    bool settled = false;
+  };
+  enum class Probe { kAbsent, kPresent, kUnknown };
+
+  template <typename Visit>
+  bool ReadNames(Visit&& visit);
+  // Names and types as read, sorted by name, not yet given their forms.
+  static Listing SortedListing(std::vector<std::pair<std::string, unsigned char>> read);
+  Listing& FullListing();
+  void Settle();
+  int Handle();  // the open directory, -1 when it cannot be had
+  Probe ProbeName(const std::string& host_name);
+  bool ProbingIsCheaper(std::size_t probes);
+  std::optional<Entry> FromListing(const std::string& form);
+  std::optional<Entry> FromAliasGroup(const std::string& form);
+  void NoteInGroup(const std::string& host_name, bool present);
+  bool MatchInOnePass(std::string_view pattern, std::vector<Entry>& matches);
+
+  std::string path_;
+  UniqueFd fd_;
+  std::optional<bool> readable_;
+  std::size_t estimated_entries_ = 0;
+  unsigned long long device_ = 0, inode_ = 0;
+  std::optional<Listing> listing_;
+  // Plain 8.3 form -> host name that keeps it ("" when none does), as probed.
+  std::unordered_map<std::string, std::string> owners_;
+  // Alias groups read for a form with a ~ while there is no full listing.
+  std::unordered_map<std::string, AliasGroupNames> groups_;
+  int reads_ = 0;
+};
+
+}  // namespace taviko

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/posix/support.h"
+
+namespace taviko {
+
+// The files that deletions keep aside in their host directories (under
+// KeptHostName), each locked with flock through a descriptor held here
+// until it is put back or removed, or this object ends. A kept file whose
+// lock can be taken belongs to no running program: one that was killed
+// left it. Paths are host paths.
+class KeptHostFiles {
+ public:
+  KeptHostFiles() = default;
+  ~KeptHostFiles();
+  KeptHostFiles(const KeptHostFiles&) = delete;
+  KeptHostFiles& operator=(const KeptHostFiles&) = delete;
+
+  enum class Keeping {
+    kKept,      // moved aside and held; `kept_path` says where
+    kVanished,  // the file is no longer there
+    kHeld,      // another running program holds it or its kept name
+    kDenied,    // the system refuses (a read-only directory, ...)
+    kFailed,    // any other refusal (a name too long, ...)
+  };
+  // Moves the regular file `host_path` aside under its kept name, which must
+  // be free or a left-over one (that is removed: the file it came from is
+  // there again). The file is locked before it moves, so no other program
+  // ever sees it kept and unlocked.
+  Keeping Keep(const std::string& host_path, std::string& kept_path);
+  // Moves a kept file back to `host_path`, never over anything; kNameTaken
+  // or kNameBlocked when that name holds something.
+  PutBackOutcome PutBack(const std::string& kept_path, const std::string& host_path);
+  // Removes a kept file and lets go of it.
+  void Remove(const std::string& kept_path);
+  // Takes hold of the left-over kept files among `kept_names` in a host
+  // directory; gives their names.
+  std::vector<std::string> TakeLeftOvers(const std::string& host_directory,
+                                         const std::vector<std::string>& kept_names);
+
+ private:
+  // Locks the file at a path unless another holds it; none when it is held
+  // or cannot be opened (errno then tells why it could not be opened).
+  static UniqueFd LockedDescriptor(const std::string& path, bool& held);
+
+  void Hold(const std::string& kept_path, UniqueFd fd);
+  void Release(const std::string& kept_path);
+
+  // So many kept files are locked at most, so that a wildcard that keeps a
+  // whole large directory leaves the program its descriptors.
+  static constexpr int kMaxLocks = 64;
+
+  // kept path -> the descriptor that holds its lock, if any
+  std::map<std::string, UniqueFd> held_;
+  int locks_ = 0;
+};
+
+// The names of the kept files in a host directory, where it is small enough
+// to be read at little cost (its size on the host says so); empty otherwise.
+std::vector<std::string> KeptNamesInSmallDirectory(const std::string& host_directory);
+
+}  // namespace taviko

@@ -1,0 +1,135 @@
+#include "platform/win32/kept_files.h"
+
+#include "platform/kept_names.h"
+
+namespace taviko {
+namespace {
+
+constexpr DWORD kKeptAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Renames an open file to `target` unless that exists; the system's error
+// or 0.
+DWORD RenameNoReplace(HANDLE file, const std::wstring& target) {
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  target.copy(rename->FileName, target.size());
+  if (!SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+    return GetLastError();
+  return 0;
+}
+
+// Sets or clears the hidden attribute of an open file.
+void SetHidden(HANDLE file, bool hidden) {
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return;
+  DWORD attributes = hidden ? basic.FileAttributes | FILE_ATTRIBUTE_HIDDEN
+                            : basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
+  FILE_BASIC_INFO changed{};  // times of 0 stay as they are
+  changed.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  SetFileInformationByHandle(file, FileBasicInfo, &changed, sizeof changed);
+}
+
+bool DeleteOpen(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// An open file without sharing; invalid while another holds it.
+UniqueHandle OpenAlone(const std::wstring& path) {
+  return UniqueHandle(CreateFileW(path.c_str(), kKeptAccess, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+}  // namespace
+
+KeptWin32Files::Keeping KeptWin32Files::Keep(const std::wstring& directory,
+                                             const std::wstring& path, std::wstring& kept_name) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW(path.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return Keeping::kVanished;
+  FindClose(search);
+  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return Keeping::kDenied;
+  UniqueHandle file(CreateFileW(path.c_str(), kKeptAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Keeping::kVanished;
+    if (error == ERROR_SHARING_VIOLATION) return Keeping::kHeld;
+    return error == ERROR_ACCESS_DENIED ? Keeping::kDenied : Keeping::kFailed;
+  }
+  kept_name = Utf8ToWide(KeptHostName(WideToUtf8(entry.cFileName)));
+  std::wstring kept_path = directory + kept_name;
+  for (int attempt = 0;; ++attempt) {
+    DWORD error = RenameNoReplace(file.get(), kept_path);
+    if (error == 0) break;
+    if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && attempt == 0) {
+      // Left by a program that was killed, while this file has the name
+      // again: its deletion is complete.
+      UniqueHandle left_over = OpenAlone(kept_path);
+      if (left_over.valid() && DeleteOpen(left_over.get())) {
+        left_over.Close();
+        continue;
+      }
+      return Keeping::kHeld;
+    }
+    return error == ERROR_ACCESS_DENIED ? Keeping::kDenied : Keeping::kFailed;
+  }
+  SetHidden(file.get(), true);
+  held_[kept_path] = std::move(file);
+  return Keeping::kKept;
+}
+
+PutBackOutcome KeptWin32Files::PutBack(const std::wstring& kept_path, const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
+               ? PutBackOutcome::kNameBlocked
+               : PutBackOutcome::kNameTaken;
+  }
+  auto it = held_.find(kept_path);
+  if (it == held_.end()) return PutBackOutcome::kGone;
+  DWORD error = RenameNoReplace(it->second.get(), path);
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    return PutBackOutcome::kNameTaken;
+  if (error != 0) return PutBackOutcome::kFailed;
+  SetHidden(it->second.get(), false);
+  held_.erase(it);
+  return PutBackOutcome::kPutBack;
+}
+
+void KeptWin32Files::Remove(const std::wstring& kept_path) {
+  auto it = held_.find(kept_path);
+  if (it == held_.end()) return;
+  DeleteOpen(it->second.get());
+  held_.erase(it);
+}
+
+std::vector<std::wstring> KeptWin32Files::TakeLeftOvers(const std::wstring& directory) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW((directory + Utf8ToWide(kKeptPrefix) + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        IsKeptHostName(WideToUtf8(entry.cFileName)))
+      names.emplace_back(entry.cFileName);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::vector<std::wstring> taken;
+  for (const std::wstring& name : names) {
+    std::wstring path = directory + name;
+    if (held_.count(path) != 0) continue;
+    UniqueHandle file = OpenAlone(path);
+    if (!file.valid()) continue;
+    held_[path] = std::move(file);
+    taken.push_back(name);
+  }
+  return taken;
+}
+
+}  // namespace taviko
