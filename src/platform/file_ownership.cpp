@@ -1,5 +1,7 @@
 #include "platform/file_ownership.h"
 
+#include "base/shell_word.h"
+
 namespace taviko {
 namespace {
 
@@ -8,28 +10,6 @@ TrustProblem Problem(bool owner_allowed, bool writable_by_others) {
   if (!owner_allowed) return TrustProblem::kNotOwnedByRoot;
   if (writable_by_others) return TrustProblem::kWritableByOthers;
   return TrustProblem::kTrusted;
-}
-
-// A host path as a shell word: as it stands when it holds only harmless
-// bytes, else in single quotes.
-std::string ShellWord(const std::string& path) {
-  bool plain = !path.empty();
-  for (char c : path) {
-    bool harmless = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' ||
-                    c == ':' || c == '@' || c == '%';
-    plain = plain && harmless;
-  }
-  if (plain && path.front() != '-') return path;
-  std::string quoted = "'";
-  for (char c : path) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
 }
 
 }  // namespace

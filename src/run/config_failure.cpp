@@ -1,34 +1,10 @@
 #include "run/config_failure.h"
 
+#include "base/shell_word.h"
 #include "base/upper_case.h"
 #include "run/config_reader.h"
 
 namespace taviko {
-namespace {
-
-// A name as one word of a POSIX shell: quoted when it holds anything but
-// letters, digits and / . _ - +.
-std::string ShellWord(std::string_view name) {
-  bool plain = !name.empty();
-  for (char c : name) {
-    bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '/' || c == '.' || c == '_' || c == '-' || c == '+';
-    plain = plain && safe;
-  }
-  if (plain) return std::string(name);
-  std::string quoted = "'";
-  for (char c : name) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-}  // namespace
-
 std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
   if (step == 0 && source == ConfigSource::kKeyboard)
     return "the keyboard cannot be opened (a run from a scheduler or without a terminal has "
