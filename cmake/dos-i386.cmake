@@ -16,6 +16,12 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # that the link keeps only what is called.
 set(CMAKE_CXX_FLAGS_INIT "-m32 -march=i386 -mtune=i486 -fno-pic -fno-pie -fcf-protection=none -fno-stack-protector -fno-threadsafe-statics -U_FORTIFY_SOURCE -ffunction-sections -fdata-sections")
 
+# Optimised for size: the image is loaded from disk at every run and lives
+# in conventional memory. The per-configuration flags are set in
+# dos-flags.cmake, read after CMake's own defaults for the compiler (which
+# would otherwise add -O3 behind an -Os given here).
+set(CMAKE_USER_MAKE_RULES_OVERRIDE_CXX ${CMAKE_CURRENT_LIST_DIR}/dos-flags.cmake)
+
 foreach(library libstdc++.a libgcc.a libgcc_eh.a)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -m32 -print-file-name=${library}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -24,4 +30,4 @@ endforeach()
 list(JOIN TAVIKO_DOS_RUNTIME_LIBRARIES " " dos_libraries)
 
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_LINKER> -m elf_i386 -static -nostdlib --eh-frame-hdr --gc-sections --no-warn-rwx-segments -T ${CMAKE_CURRENT_LIST_DIR}/../dos/image.ld <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> --start-group ${dos_libraries} --end-group")
+    "<CMAKE_LINKER> -m elf_i386 -static -nostdlib --eh-frame-hdr --gc-sections --no-warn-rwx-segments -T ${CMAKE_CURRENT_LIST_DIR}/../dos/image.ld -Map=<TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> --start-group ${dos_libraries} --end-group")

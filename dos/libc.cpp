@@ -159,6 +159,13 @@ float nextafterf(float from, float to) {
   return __builtin_bit_cast(float, bits);
 }
 
+// Beyond 2^52 every double is whole; below, truncation is exact.
+double floor(double x) {
+  if (x == 0 || x != x || x >= 4503599627370496.0 || x <= -4503599627370496.0) return x;
+  double whole = static_cast<double>(static_cast<long long>(x));
+  return whole > x ? whole - 1 : whole;
+}
+
 int getentropy(void*, size_t) { return -1; }
 std::uint32_t arc4random() { return 4; }
 
@@ -230,3 +237,10 @@ namespace __cxxabiv1 {
 extern void (*__terminate_handler)();
 void (*__terminate_handler)() = Terminate;
 }  // namespace __cxxabiv1
+
+// The handler that std::set_terminate(nullptr) restores; the library's own
+// would bring the demangler (about 50 KB) with it.
+namespace __gnu_cxx {
+[[noreturn]] void __verbose_terminate_handler();
+void __verbose_terminate_handler() { Terminate(); }
+}  // namespace __gnu_cxx
