@@ -34,7 +34,9 @@ set_source_files_properties(dos/runtime.asm PROPERTIES OBJECT_DEPENDS ${CMAKE_SO
 # The C library's loops must not become calls to themselves.
 set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
-target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+# The C library stays out of the link-time optimisation: its functions are
+# the ones the compiler's own calls of memcpy and the like must reach.
+target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fno-lto>)
 target_include_directories(taviko_core PUBLIC ${CMAKE_SOURCE_DIR})
 
 # A DOS program: the linked image (NAME.elf) and, beside it, EXE_NAME.
@@ -92,3 +94,9 @@ if(TAVIKO_TESTS)
       TIMEOUT 300)
   endforeach()
 endif()
+
+# The image is built for size (cmake/dos-flags.cmake); the few files where a
+# run spends its time are built for speed.
+set_source_files_properties(
+  src/base/dos_names.cpp src/screen/number_text.cpp src/screen/text_screen.cpp
+  TARGET_DIRECTORY taviko_core PROPERTIES COMPILE_OPTIONS "-O2")
