@@ -26,7 +26,8 @@ taviko_dos_startup_layout(${CMAKE_SOURCE_DIR}/dos/startup.inc ${dos_generated}/d
 
 # The image's run-time start and C library.
 add_library(taviko_dos_runtime OBJECT
-  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp)
+  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp
+  dos/unwind_lookup.cpp)
 target_include_directories(taviko_dos_runtime PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(taviko_dos_runtime PRIVATE ${dos_generated}
   $<$<COMPILE_LANGUAGE:ASM_NASM>:${CMAKE_SOURCE_DIR}/dos>)

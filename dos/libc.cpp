@@ -210,35 +210,6 @@ int close(int) { return -1; }
 int read(int, void*, size_t) { return -1; }
 int ioctl(int, unsigned long, ...) { return -1; }
 
-// ---- exception frames for the unwinder: one object, the whole image
-
-extern char __eh_frame_hdr_start[];
-extern char __image_start[], __image_end[];
-
-struct dl_find_object {
-  unsigned long long dlfo_flags;
-  void* dlfo_map_start;
-  void* dlfo_map_end;
-  void* dlfo_link_map;
-  void* dlfo_eh_frame;
-  void* dlfo_eh_dbase;
-  // cppcheck-suppress unusedStructMember
-  unsigned dlfo_eh_dbase_pad;
-  // cppcheck-suppress unusedStructMember
-  unsigned long long reserved[6];
-};
-
-int _dl_find_object(const void* address, dl_find_object* result) {
-  if (address < __image_start || address >= __image_end) return -1;
-  result->dlfo_flags = 0;
-  result->dlfo_map_start = __image_start;
-  result->dlfo_map_end = __image_end;
-  result->dlfo_link_map = nullptr;
-  result->dlfo_eh_frame = __eh_frame_hdr_start;
-  result->dlfo_eh_dbase = nullptr;
-  return 0;
-}
-
 }  // extern "C"
 
 // ---- an own terminate handler: no demangler, no stdio
