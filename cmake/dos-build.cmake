@@ -96,9 +96,8 @@ if(TAVIKO_TESTS)
   endforeach()
 endif()
 
-# The image is built for size (cmake/dos-flags.cmake); the few files where a
-# run spends its time are built for speed.
-set_source_files_properties(
-  src/base/cp437.cpp src/base/dos_names.cpp src/base/text.cpp src/base/upper_case.cpp
-  src/platform/file_names.cpp src/screen/number_text.cpp src/screen/text_screen.cpp
+# The image is built for size (cmake/dos-flags.cmake); the two files where a
+# run spends the most of its time are built for speed, outside the
+# link-time optimisation (which would apply the image's -Os to them).
+set_source_files_properties(src/base/dos_names.cpp src/screen/text_screen.cpp
   TARGET_DIRECTORY taviko_core PROPERTIES COMPILE_OPTIONS "-O2;-fno-lto")
