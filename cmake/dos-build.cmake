@@ -35,6 +35,10 @@ set_source_files_properties(dos/runtime.asm PROPERTIES OBJECT_DEPENDS ${CMAKE_SO
 # The C library's loops must not become calls to themselves.
 set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+# No exception passes through the start, the C library (but operator new,
+# in heap.cpp) or the processor's emulation: they need no unwind tables.
+set_property(SOURCE dos/runtime.cpp dos/libc.cpp dos/stdio.cpp dos/cpu_emulation.cpp APPEND
+  PROPERTY COMPILE_OPTIONS "-fno-exceptions;-fno-asynchronous-unwind-tables")
 # The C library stays out of the link-time optimisation: its functions are
 # the ones the compiler's own calls of memcpy and the like must reach.
 target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fno-lto>)
