@@ -14,8 +14,9 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # protection, no stack protector (its canary would sit at GS:14h), no
 # thread-safe statics (one thread), every function in its own section so
 # that the link keeps only what is called, a stack kept to 4 bytes (nothing
-# here needs more), and the program optimised as a whole at the link.
-set(CMAKE_CXX_FLAGS_INIT "-m32 -march=i386 -mtune=i486 -fno-pic -fno-pie -fcf-protection=none -fno-stack-protector -fno-threadsafe-statics -U_FORTIFY_SOURCE -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -flto")
+# here needs more), no run-time type information beyond what exceptions
+# need (nothing else asks), and the program optimised as a whole at the link.
+set(CMAKE_CXX_FLAGS_INIT "-m32 -march=i386 -mtune=i486 -fno-pic -fno-pie -fcf-protection=none -fno-stack-protector -fno-threadsafe-statics -U_FORTIFY_SOURCE -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2 -fno-rtti -flto")
 
 # Optimised for size: the image is loaded from disk at every run and lives
 # in conventional memory. The per-configuration flags are set in
