@@ -68,10 +68,10 @@ void* memchr(const void* data, int byte, size_t size) {
 }
 
 size_t strlen(const char* text) {
-  const char* p = text;
+  // REPNE SCASB counts ECX down once per byte, the terminating 0 included.
   size_t count = ~size_t{0};
-  asm volatile("repne scasb" : "+D"(p), "+c"(count) : "a"(0) : "memory", "cc");
-  return static_cast<size_t>(p - text) - 1;
+  asm volatile("repne scasb" : "+D"(text), "+c"(count) : "a"(0) : "memory", "cc");
+  return ~count - 1;
 }
 
 int strcmp(const char* left, const char* right) {
