@@ -35,6 +35,6 @@ list(JOIN TAVIKO_DOS_RUNTIME_LIBRARIES " " dos_libraries)
 # same options as before.
 find_program(CMAKE_AR NAMES gcc-ar REQUIRED)
 find_program(CMAKE_RANLIB NAMES gcc-ranlib REQUIRED)
-set(dos_link_options "-Wl,--eh-frame-hdr,--gc-sections,--no-warn-rwx-segments,--build-id=none")
+set(dos_link_options "-Wl,--gc-sections,--no-warn-rwx-segments,--build-id=none")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> -flto-partition=one -static -no-pie -nostdlib ${dos_link_options} -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/../dos/image.ld -Wl,-Map=<TARGET>.map <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--start-group ${dos_libraries} -Wl,--end-group")

@@ -1,12 +1,13 @@
-// The unwinder's search for the frame description of an address, over the
-// sorted table that the link puts in .eh_frame_hdr. The library's own
-// search (for programs with shared objects and registered frames) is ten
-// times the size; the image is one object with one table.
+// The unwinder's search for the frame description of an address: one pass
+// over the image's .eh_frame (ended by a zero length, see image.ld). The
+// library's own search (for programs with shared objects and registered
+// frames) is ten times the size, and a sorted table for a binary search
+// would cost 8 bytes per function for what only a thrown exception needs.
 
 #include <cstdint>
 #include <cstring>
 
-extern "C" char __eh_frame_hdr_start[];
+extern "C" char __eh_frame_start[];
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr std::uint8_t kAbsolute = 0x00;
 constexpr std::uint8_t kUdata4 = 0x03;
 constexpr std::uint8_t kSdata4 = 0x0B;
 constexpr std::uint8_t kPcRelative = 0x10;
-constexpr std::uint8_t kDataRelative = 0x30;
 
 std::uint32_t Read32(const char* at) {
   std::uint32_t value;
@@ -90,42 +90,33 @@ struct dwarf_eh_bases {
 const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
 
 const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases) {
-  const char* header = __eh_frame_hdr_start;
-  // version 1; the frame pointer pc-relative, the count 4 bytes, the table
-  // relative to the header: what the link writes.
-  if (header[0] != 1 || static_cast<std::uint8_t>(header[2]) != kUdata4 ||
-      static_cast<std::uint8_t>(header[3]) != (kDataRelative | kSdata4))
-    return nullptr;
-  std::uint32_t count = Read32(header + 8);
-  const char* table = header + 12;
   auto address = reinterpret_cast<std::uintptr_t>(pc);
-  auto base = reinterpret_cast<std::uintptr_t>(header);
-  // The last entry whose function starts at or below pc.
-  std::uint32_t low = 0;
-  std::uint32_t high = count;
-  while (low < high) {
-    std::uint32_t middle = low + (high - low) / 2;
-    if (base + Read32(table + middle * 8) <= address) {
-      low = middle + 1;
-    } else {
-      high = middle;
+  const char* last_cie = nullptr;
+  std::uint8_t encoding = kEncodingOmit;
+  for (const char* entry = __eh_frame_start;; entry += 4 + Read32(entry)) {
+    std::uint32_t length = Read32(entry);
+    if (length == 0 || length == 0xFFFFFFFFu) return nullptr;  // the end; 64-bit: not here
+    std::uint32_t cie_offset = Read32(entry + 4);
+    if (cie_offset == 0) continue;  // a CIE
+    const char* cie = entry + 4 - cie_offset;
+    if (cie != last_cie) {
+      last_cie = cie;
+      encoding = AddressEncoding(cie);
+    }
+    std::uint8_t format = encoding & kFormatMask;
+    if (encoding == kEncodingOmit || (encoding & kApplicationMask) > kPcRelative ||
+        (format != kAbsolute && format != kUdata4 && format != kSdata4))
+      continue;
+    std::uintptr_t start = Read32(entry + 8);
+    if ((encoding & kApplicationMask) == kPcRelative)
+      start += reinterpret_cast<std::uintptr_t>(entry + 8);
+    if (address - start < Read32(entry + 12)) {
+      bases->tbase = nullptr;
+      bases->dbase = nullptr;
+      bases->func = reinterpret_cast<void*>(start);
+      return entry;
     }
   }
-  if (low == 0) return nullptr;
-  std::uintptr_t start = base + Read32(table + (low - 1) * 8);
-  const char* fde = reinterpret_cast<const char*>(base + Read32(table + (low - 1) * 8 + 4));
-  const char* cie = fde + 4 - Read32(fde + 4);
-  std::uint8_t encoding = AddressEncoding(cie);
-  std::uint8_t format = encoding & kFormatMask;
-  if (encoding == kEncodingOmit || (encoding & kApplicationMask) > kPcRelative ||
-      (format != kAbsolute && format != kUdata4 && format != kSdata4))
-    return nullptr;
-  std::uint32_t range = Read32(fde + 12);
-  if (address - start >= range) return nullptr;
-  bases->tbase = nullptr;
-  bases->dbase = nullptr;
-  bases->func = reinterpret_cast<void*>(start);
-  return fde;
 }
 
 }  // extern "C"
