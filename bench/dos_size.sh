@@ -70,7 +70,7 @@ for o in origins + ["image"]:
     row = [sum(bytes_by[x, k] for x in origins) if o == "image" else bytes_by[o, k] for k in kinds]
     print(f"{o:34} " + " ".join(f"{v:8d}" for v in row) + f" {sum(row):8d}")
 print("\nlargest objects:")
-for name, size in sorted(objects.items(), key=lambda item: -item[1])[:15]:
+for name, size in sorted(objects.items(), key=lambda item: -item[1])[:30]:
     print(f"  {size:7d}  {name}")
 print(f"\nTAVIKO.EXE on disk: {exe_bytes} bytes ({exe_bytes / 1024:.1f} KB), "
       f"goal 131072 (128 KB): {exe_bytes / 131072:.2f}x the goal")

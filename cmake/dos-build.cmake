@@ -99,9 +99,3 @@ if(TAVIKO_TESTS)
       TIMEOUT 300)
   endforeach()
 endif()
-
-# The image is built for size (cmake/dos-flags.cmake); the two files where a
-# run spends the most of its time are built for speed, outside the
-# link-time optimisation (which would apply the image's -Os to them).
-set_source_files_properties(src/base/dos_names.cpp src/screen/text_screen.cpp
-  TARGET_DIRECTORY taviko_core PROPERTIES COMPILE_OPTIONS "-O2;-fno-lto")
