@@ -8,7 +8,8 @@
 #   bench/compare.sh [--quick] [BUILD_DIR]      (BUILD_DIR: build)
 #
 # Environment: REPS (11; --quick 3), FILES (100000; --quick 2000), COPY_MIB
-# (256; --quick 8), TMPDIR (where the scratch directories go; 100,000 files
+# (256; --quick 8), DOS_BUILD (build-dos beside BUILD_DIR: the DOS build
+# whose TAVIKO.EXE is sized, when it is there), TMPDIR (where the scratch directories go; 100,000 files
 # and twice COPY_MIB must fit there).
 set -euo pipefail
 
@@ -250,6 +251,11 @@ kib() { awk -v b="$1" 'BEGIN { printf "%.0f KB", b / 1024 }'; }
 command_bytes=$(stat -c %s "$WORK/taviko-command.stripped")
 empty_bytes=$(stat -c %s "$WORK/empty")
 rows+=("| taviko-command static binary, stripped | $(kib "$command_bytes") | empty static C program $(kib "$empty_bytes") | $(awk -v a="$command_bytes" -v b="$empty_bytes" 'BEGIN { printf "%.2f", a / b }') | <= 300 KB | |")
+DOS_BUILD=${DOS_BUILD:-$(dirname "$build")/build-dos}
+if [ -f "$DOS_BUILD/TAVIKO.EXE" ]; then
+  exe_bytes=$(stat -c %s "$DOS_BUILD/TAVIKO.EXE")
+  rows+=("| TAVIKO.EXE on disk | $(kib "$exe_bytes") | the goal, 128 KB | $(awk -v a="$exe_bytes" 'BEGIN { printf "%.2f", a / 131072 }') | <= 1.00 | |")
+fi
 if [ -x /usr/bin/time ]; then
   rows+=("| peak resident memory of the run through SCREEN~1 among $FILES names: taviko | $(awk -v k="$(rss_alias taviko)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
   rows+=("| peak resident memory of the run through SCREEN~1 among $FILES names: taviko-command | $(awk -v k="$(rss_alias command)" 'BEGIN { printf "%.1f MiB", k / 1024 }') | | | <= 4 MiB | |")
@@ -281,4 +287,10 @@ printf '%s\n' "${rows[@]}"
 if [ -n "$fsync_ms" ]; then
   echo
   echo "fsync in one 5-slot run in the small directory (strace -T): $fsync_ms."
+fi
+if [ -f "$DOS_BUILD/taviko.elf.map" ]; then
+  echo
+  echo "Where the bytes of TAVIKO.EXE go (bench/dos_size.sh; times in DOSBox: bench/dos_speed.sh):"
+  echo
+  "$bench_dir/dos_size.sh" "$DOS_BUILD" | sed 's/^/    /'
 fi

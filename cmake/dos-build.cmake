@@ -26,14 +26,21 @@ taviko_dos_startup_layout(${CMAKE_SOURCE_DIR}/dos/startup.inc ${dos_generated}/d
 
 # The image's run-time start and C library.
 add_library(taviko_dos_runtime OBJECT
-  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp)
+  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp
+  dos/unwind_lookup.cpp)
 target_include_directories(taviko_dos_runtime PRIVATE ${CMAKE_SOURCE_DIR} ${dos_generated}
   $<$<COMPILE_LANGUAGE:ASM_NASM>:${CMAKE_SOURCE_DIR}/dos>)
 set_source_files_properties(dos/runtime.asm PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/dos/startup.inc)
 # The C library's loops must not become calls to themselves.
 set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
-target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
+# No exception passes through the start, the C library (but operator new,
+# in heap.cpp) or the processor's emulation: they need no unwind tables.
+set_property(SOURCE dos/runtime.cpp dos/libc.cpp dos/stdio.cpp dos/cpu_emulation.cpp APPEND
+  PROPERTY COMPILE_OPTIONS "-fno-exceptions;-fno-asynchronous-unwind-tables")
+# The C library stays out of the link-time optimisation: its functions are
+# the ones the compiler's own calls of memcpy and the like must reach.
+target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fno-lto>)
 # The DOS platform code calls down to real mode through dos/real_mode.h.
 target_include_directories(taviko_platform PRIVATE ${CMAKE_SOURCE_DIR}/dos)
 

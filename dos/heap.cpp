@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "dos/real_mode.h"
 
@@ -145,3 +146,13 @@ void* aligned_alloc(size_t alignment, size_t size) {
 }
 
 }  // extern "C"
+
+// The library's operator new is built for later processors: its CMOV would
+// be emulated at every allocation. The same contract, for the 386.
+void* operator new(size_t size) {
+  void* memory = Allocate(size == 0 ? 1 : size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void* operator new[](size_t size) { return operator new(size); }

@@ -15,8 +15,7 @@ SECTIONS
     *(.text .text.* .gnu.linkonce.t.*)
   }
   .rodata : ALIGN(16) { *(.rodata .rodata.* .gnu.linkonce.r.*) }
-  .eh_frame_hdr : { __eh_frame_hdr_start = .; *(.eh_frame_hdr) }
-  .eh_frame : ALIGN(4) { KEEP(*(.eh_frame)) LONG(0) }
+  .eh_frame : ALIGN(4) { __eh_frame_start = .; KEEP(*(.eh_frame)) LONG(0) }
   .gcc_except_table : { *(.gcc_except_table .gcc_except_table.*) }
   .init_array : ALIGN(4) {
     __init_array_start = .;

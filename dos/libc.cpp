@@ -13,10 +13,15 @@ extern "C" {
 
 // ---- memory and strings
 
+// The string instructions, four bytes at a time where they can: most of the
+// copying is std::string's, which at -Os calls these for every string.
 void* memcpy(void* target, const void* source, size_t size) {
-  auto* out = static_cast<unsigned char*>(target);
-  const auto* in = static_cast<const unsigned char*>(source);
-  while (size--) *out++ = *in++;
+  void* out = target;
+  const void* in = source;
+  size_t words = size / 4;
+  size_t bytes = size % 4;
+  asm volatile("rep movsl" : "+D"(out), "+S"(in), "+c"(words) : : "memory");
+  asm volatile("rep movsb" : "+D"(out), "+S"(in), "+c"(bytes) : : "memory");
   return target;
 }
 
@@ -24,37 +29,49 @@ void* memmove(void* target, const void* source, size_t size) {
   auto* out = static_cast<unsigned char*>(target);
   const auto* in = static_cast<const unsigned char*>(source);
   if (out <= in || out >= in + size) return memcpy(target, source, size);
-  while (size--) out[size] = in[size];
+  // Overlapping with the target above: from the last byte down.
+  unsigned char* last_out = out + size - 1;
+  const unsigned char* last_in = in + size - 1;
+  asm volatile("std\n\trep movsb\n\tcld" : "+D"(last_out), "+S"(last_in), "+c"(size) : : "memory");
   return target;
 }
 
 void* memset(void* target, int byte, size_t size) {
-  auto* out = static_cast<unsigned char*>(target);
-  while (size--) *out++ = static_cast<unsigned char>(byte);
+  void* out = target;
+  std::uint32_t pattern = static_cast<unsigned char>(byte) * 0x01010101u;
+  size_t words = size / 4;
+  size_t bytes = size % 4;
+  asm volatile("rep stosl" : "+D"(out), "+c"(words) : "a"(pattern) : "memory");
+  asm volatile("rep stosb" : "+D"(out), "+c"(bytes) : "a"(pattern) : "memory");
   return target;
 }
 
 int memcmp(const void* left, const void* right, size_t size) {
+  if (size == 0) return 0;
   const auto* a = static_cast<const unsigned char*>(left);
   const auto* b = static_cast<const unsigned char*>(right);
-  for (; size--; ++a, ++b) {
-    if (*a != *b) return *a < *b ? -1 : 1;
-  }
-  return 0;
+  // REPE CMPSB stops one past the first difference (or at the end).
+  asm volatile("repe cmpsb" : "+S"(a), "+D"(b), "+c"(size) : : "memory", "cc");
+  if (a[-1] == b[-1]) return 0;
+  return a[-1] < b[-1] ? -1 : 1;
 }
 
 void* memchr(const void* data, int byte, size_t size) {
+  if (size == 0) return nullptr;
   const auto* p = static_cast<const unsigned char*>(data);
-  for (; size--; ++p) {
-    if (*p == static_cast<unsigned char>(byte)) return const_cast<unsigned char*>(p);
-  }
-  return nullptr;
+  // REPNE SCASB stops one past the first match (or at the end).
+  asm volatile("repne scasb"
+               : "+D"(p), "+c"(size)
+               : "a"(static_cast<unsigned char>(byte))
+               : "memory", "cc");
+  return p[-1] == static_cast<unsigned char>(byte) ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
 size_t strlen(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
+  // REPNE SCASB counts ECX down once per byte, the terminating 0 included.
+  size_t count = ~size_t{0};
+  asm volatile("repne scasb" : "+D"(text), "+c"(count) : "a"(0) : "memory", "cc");
+  return ~count - 1;
 }
 
 int strcmp(const char* left, const char* right) {
@@ -159,6 +176,13 @@ float nextafterf(float from, float to) {
   return __builtin_bit_cast(float, bits);
 }
 
+// Beyond 2^52 every double is whole; below, truncation is exact.
+double floor(double x) {
+  if (x == 0 || x != x || x >= 4503599627370496.0 || x <= -4503599627370496.0) return x;
+  double whole = static_cast<double>(static_cast<long long>(x));
+  return whole > x ? whole - 1 : whole;
+}
+
 int getentropy(void*, size_t) { return -1; }
 std::uint32_t arc4random() { return 4; }
 
@@ -186,35 +210,6 @@ int close(int) { return -1; }
 int read(int, void*, size_t) { return -1; }
 int ioctl(int, unsigned long, ...) { return -1; }
 
-// ---- exception frames for the unwinder: one object, the whole image
-
-extern char __eh_frame_hdr_start[];
-extern char __image_start[], __image_end[];
-
-struct dl_find_object {
-  unsigned long long dlfo_flags;
-  void* dlfo_map_start;
-  void* dlfo_map_end;
-  void* dlfo_link_map;
-  void* dlfo_eh_frame;
-  void* dlfo_eh_dbase;
-  // cppcheck-suppress unusedStructMember
-  unsigned dlfo_eh_dbase_pad;
-  // cppcheck-suppress unusedStructMember
-  unsigned long long reserved[6];
-};
-
-int _dl_find_object(const void* address, dl_find_object* result) {
-  if (address < __image_start || address >= __image_end) return -1;
-  result->dlfo_flags = 0;
-  result->dlfo_map_start = __image_start;
-  result->dlfo_map_end = __image_end;
-  result->dlfo_link_map = nullptr;
-  result->dlfo_eh_frame = __eh_frame_hdr_start;
-  result->dlfo_eh_dbase = nullptr;
-  return 0;
-}
-
 }  // extern "C"
 
 // ---- an own terminate handler: no demangler, no stdio
@@ -230,3 +225,10 @@ namespace __cxxabiv1 {
 extern void (*__terminate_handler)();
 void (*__terminate_handler)() = Terminate;
 }  // namespace __cxxabiv1
+
+// The handler that std::set_terminate(nullptr) restores; the library's own
+// would bring the demangler (about 50 KB) with it.
+namespace __gnu_cxx {
+[[noreturn]] void __verbose_terminate_handler();
+void __verbose_terminate_handler() { Terminate(); }
+}  // namespace __gnu_cxx

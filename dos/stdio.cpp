@@ -167,3 +167,12 @@ int fprintf(FILE* stream, const char* format, ...) {
 }
 
 }  // extern "C"
+
+// The formatter behind the library's messages for std::out_of_range and
+// the like (%s, %zu): the one above, not a second one from the library.
+namespace __gnu_cxx {
+int __snprintf_lite(char* out, size_t capacity, const char* format, va_list arguments);
+int __snprintf_lite(char* out, size_t capacity, const char* format, va_list arguments) {
+  return vsnprintf(out, capacity, format, arguments);
+}
+}  // namespace __gnu_cxx

@@ -1,5 +1,6 @@
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,9 +32,11 @@ class BigDecimal {
   void MultiplyBy(std::uint32_t factor) {
     std::uint64_t carry = 0;
     for (std::uint32_t& limb : limbs_) {
+      // One 64-bit division for quotient and remainder (a library call
+      // on a 32-bit processor).
       std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product % kBase);
       carry = product / kBase;
+      limb = static_cast<std::uint32_t>(product - carry * kBase);
     }
     while (carry != 0) {
       limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
@@ -102,11 +105,16 @@ Decimal ExactDecimal(float magnitude) {
   // magnitude = mantissa x 2^exponent
   BigDecimal integer(mantissa);
   Decimal number;
+  // Several factors at a time, each product within 32 bits: 2^31, 5^13.
   if (exponent >= 0) {
-    for (int i = 0; i < exponent; ++i) integer.MultiplyBy(2);
+    for (int left = exponent; left > 0; left -= 31) integer.MultiplyBy(1u << std::min(left, 31));
   } else {
     // mantissa x 2^-n = mantissa x 5^n x 10^-n
-    for (int i = 0; i < -exponent; ++i) integer.MultiplyBy(5);
+    for (int left = -exponent; left > 0; left -= 13) {
+      std::uint32_t factor = 1;
+      for (int i = std::min(left, 13); i > 0; --i) factor *= 5;
+      integer.MultiplyBy(factor);
+    }
     number.power = exponent;
   }
   number.digits = integer.Digits();

@@ -1,12 +1,11 @@
 #include "run/number_rules.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <system_error>
 
 #include "base/run_error.h"
+#include "run/decimal_to_double.h"
 
 namespace taviko {
 namespace {
@@ -160,14 +159,10 @@ double ToDouble(const DecimalNumber& number) {
   std::int64_t magnitude = static_cast<std::int64_t>(number.digits.size()) + number.exponent;
   if (magnitude > kHugeMagnitude) Raise(ErrorKind::kOverflow, "number");
   if (magnitude < kTinyMagnitude) return 0.0;
-  std::string canonical = number.digits + "e" + std::to_string(number.exponent);
-  double value = 0.0;
-  auto [end, error] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    if (magnitude > 0) Raise(ErrorKind::kOverflow, "number");
-    return 0.0;
-  }
+  std::uint64_t digits = 0;
+  for (char digit : number.digits) digits = digits * 10 + static_cast<std::uint64_t>(digit - '0');
+  double value = DecimalToDouble(digits, static_cast<int>(number.exponent));
+  if (std::isinf(value)) Raise(ErrorKind::kOverflow, "number");
   return value;
 }
 
