@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 #include "base/cp437.h"
 #include "base/run_error.h"
@@ -42,23 +44,26 @@ bool NamesCopyCmd(const std::string& entry) {
   return RaiseLetters(entry.substr(0, equals)) == kCopyCmdName;
 }
 
-}  // namespace
-
-std::string InterpreterPath(const std::vector<std::string>& environment) {
+// The value of the first COMSPEC string; none when there is none or it is
+// empty (an empty COMSPEC= counts as unset).
+std::optional<std::string_view> ComspecValue(const std::vector<std::string>& environment) {
   auto comspec = std::find_if(environment.begin(), environment.end(), [](const std::string& entry) {
     return entry.starts_with(kComspecPrefix);
   });
-  if (comspec == environment.end() || comspec->size() == kComspecPrefix.size())
-    return std::string(kDefaultInterpreter);
-  return comspec->substr(kComspecPrefix.size());
+  if (comspec == environment.end() || comspec->size() == kComspecPrefix.size()) return std::nullopt;
+  return std::string_view(*comspec).substr(kComspecPrefix.size());
+}
+
+}  // namespace
+
+std::string InterpreterPath(const std::vector<std::string>& environment) {
+  std::optional<std::string_view> comspec = ComspecValue(environment);
+  return comspec ? std::string(*comspec) : std::string(kDefaultInterpreter);
 }
 
 InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
                                     const InterpreterHost& host, const DosLookup& lookup) {
-  auto comspec = std::find_if(environment.begin(), environment.end(), [](const std::string& entry) {
-    return entry.starts_with(kComspecPrefix);
-  });
-  bool has_comspec = comspec != environment.end() && comspec->size() > kComspecPrefix.size();
+  bool has_comspec = ComspecValue(environment).has_value();
   InterpreterChoice choice;
   choice.written = InterpreterPath(environment);
   if (has_comspec) {
