@@ -65,8 +65,6 @@ std::unordered_map<std::string, std::string> FoldedHostNames(const std::string& 
   return names;
 }
 
-bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
 // The host file system through the DOS view. A search remembers the entries
 // it found, so that deleting them one by one needs no further read of the
 // directory.

@@ -17,8 +17,6 @@
 namespace taviko {
 namespace {
 
-bool IsAccessDenial(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
 // Renames `from` to `to` unless `to` exists (EEXIST then), atomically where
 // the file system allows it; gives 0 or the error.
 int MoveNoReplace(const std::string& from, const std::string& to) {

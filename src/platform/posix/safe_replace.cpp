@@ -53,7 +53,7 @@ class HoldSignals {
 
 WriteOutcome FromWriteError(int error) {
   if (error == ENOSPC || error == EFBIG || error == EDQUOT) return WriteOutcome::kNoSpace;
-  if (error == EACCES || error == EPERM || error == EROFS) return WriteOutcome::kAccessDenied;
+  if (IsAccessDenial(error)) return WriteOutcome::kAccessDenied;
   if (error == EMFILE || error == ENFILE) return WriteOutcome::kTooManyFiles;
   return WriteOutcome::kFailed;
 }
@@ -123,7 +123,7 @@ class Temporary {
       return;
     }
     if (errno == EMFILE || errno == ENFILE || errno == ENOSPC || errno == EDQUOT ||
-        errno == EACCES || errno == EPERM || errno == EROFS) {
+        IsAccessDenial(errno)) {
       error_ = errno;
       return;
     }

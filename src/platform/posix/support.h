@@ -1,11 +1,13 @@
 #pragma once
 
 // What the POSIX platform services share: a file descriptor that closes
-// itself, and the one registry of what a fatal signal must put back before
-// the process ends. For the POSIX folders only.
+// itself, the test for an access refusal, and the one registry of what a
+// fatal signal must put back before the process ends. For the POSIX
+// folders only.
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -47,6 +49,12 @@ class UniqueFd {
  private:
   int fd_;
 };
+
+// Whether `error` (an errno value) is the system refusing access: no
+// permission, an operation not permitted, a read-only file system.
+inline bool IsAccessDenial(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
 
 // While one exists, the signals it names first run its step, then end the
 // process as they would have. The steps of every live SignalRestore for the
