@@ -104,6 +104,7 @@ void FieldReader::Open(std::string_view name) {
 }
 
 void FieldReader::RefuseUntrusted(ReadStream& stream, const std::string& full_path) {
+  if (!runs_as_root_) return;
   std::optional<FileOwnership> ownership = stream.Ownership();
   TrustProblem problem = ConfigFileTrust(ownership, runs_as_root_);
   if (problem == TrustProblem::kTrusted) return;

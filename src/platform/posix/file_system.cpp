@@ -23,7 +23,7 @@ namespace {
 
 class HostFile final : public ReadStream {
  public:
-  explicit HostFile(int fd) : fd_(fd), ownership_(OwnershipOfDescriptor(fd)) {}
+  explicit HostFile(int fd) : fd_(fd) {}
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
@@ -38,11 +38,14 @@ class HostFile final : public ReadStream {
   void Close() override {
     if (fd_.valid() && !fd_.Close()) Raise(ErrorKind::kDeviceIoError, "close");
   }
-  std::optional<FileOwnership> Ownership() const override { return ownership_; }
+  // Asked of the open file only when a run as root weighs its
+  // configuration: no fstat for the files that are merely read.
+  std::optional<FileOwnership> Ownership() const override {
+    return fd_.valid() ? OwnershipOfDescriptor(fd_.get()) : std::nullopt;
+  }
 
  private:
   UniqueFd fd_;
-  std::optional<FileOwnership> ownership_;
 };
 
 // What DOS compares of a host name: its 8.3 form, or the name folded.
