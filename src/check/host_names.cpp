@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "base/dos_names.h"
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/file_names.h"
+#include "rotation/slot_file_names.h"
 
 namespace taviko {
 namespace {
 
-std::string LastComponent(const std::string& path) {
-  return path.substr(path.find_last_of("\\/:") + 1);
-}
+std::string LastComponent(const std::string& path) { return SplitDosPath(path).second; }
 
 // What a name reaches by the DOS name rules: kind kNone when the rules
 // refuse it or it reaches nothing.
@@ -37,9 +37,7 @@ std::string Reached(const std::string& written, const FileEntry& entry, FileSyst
   std::string name = LastComponent(written);
   bool by_long_name = RaiseLetters(name) == RaiseLetters(entry.host_name);
   std::string host_path = files.HostPath(written).value_or("");
-  host_path = host_path.empty()
-                  ? "unknown"
-                  : host_path.substr(0, host_path.find_last_of("\\/") + 1) + entry.host_name;
+  host_path = host_path.empty() ? "unknown" : DirectoryOf(host_path) + entry.host_name;
   return "the host file " + entry.host_name + " (host path " + host_path + "), reached by its " +
          (by_long_name ? "long" : "short") + " name " + name;
 }
@@ -53,7 +51,7 @@ bool InterpreterReadsHostNames(const InterpreterHost& host,
 }
 
 std::optional<std::string> HostNameVariantState(const std::string& source, FileSystem& files) {
-  if (source.find_first_of("*?") != std::string::npos) return std::nullopt;
+  if (HasWildcard(source)) return std::nullopt;
   std::string dos_path;
   FileEntry by_dos_name = LookByDosName(source, files, dos_path);
   FileEntry as_written = files.Look(source);
@@ -69,7 +67,7 @@ std::optional<std::string> HostNameVariantState(const std::string& source, FileS
 
 std::optional<bool> ReportHostNameTarget(const std::string& target, FileSystem& files,
                                          ReportText& report) {
-  if (target.find_first_of("*?") != std::string::npos) return std::nullopt;
+  if (HasWildcard(target)) return std::nullopt;
   std::string dos_path;
   FileEntry by_dos_name = LookByDosName(target, files, dos_path);
   FileEntry as_written = files.Look(target);
