@@ -26,6 +26,12 @@ struct [[gnu::packed]] StartupBlock {
   std::uint16_t idt_limit;
   std::uint32_t idt_base;
   std::uint16_t padding4;
+  std::uint16_t transfer_segment;
+  std::uint16_t transfer_size;
+  std::uint32_t transfer_linear;
+  std::uint16_t keep_paragraphs;
+  std::uint16_t padding5;
+  std::uint32_t memory_size;
 };
 
 namespace layout = taviko::dos::startup;
@@ -40,6 +46,11 @@ static_assert(offsetof(StartupBlock, exit_offset) == layout::SB_EXIT);
 static_assert(offsetof(StartupBlock, exit_selector) == layout::SB_EXIT + 4);
 static_assert(offsetof(StartupBlock, idt_limit) == layout::SB_IDTR);
 static_assert(offsetof(StartupBlock, idt_base) == layout::SB_IDTR + 2);
+static_assert(offsetof(StartupBlock, transfer_segment) == layout::SB_TRANSFER_SEGMENT);
+static_assert(offsetof(StartupBlock, transfer_size) == layout::SB_TRANSFER_SIZE);
+static_assert(offsetof(StartupBlock, transfer_linear) == layout::SB_TRANSFER_LINEAR);
+static_assert(offsetof(StartupBlock, keep_paragraphs) == layout::SB_KEEP);
+static_assert(offsetof(StartupBlock, memory_size) == layout::SB_MEMORY_SIZE);
 static_assert(sizeof(StartupBlock) == layout::SB_SIZE);
 
 static_assert(offsetof(RealModeRegisters, edi) == layout::R_EDI);
@@ -115,6 +126,9 @@ int DosCpuException(taviko::dos::CpuFrame* frame);
 extern char __stack_bottom[];
 extern char* dos_stack_limit;
 int DosRuntimeMain(StartupBlock* block);
+// The end of the image's memory (an image offset): the heap lies between
+// __bss_end and it.
+std::uint32_t dos_memory_end = 0;
 }
 
 int main(int argc, char** argv);
@@ -164,6 +178,17 @@ void SetUpInterrupts(StartupBlock& block) {
   asm volatile("sti");
 }
 
+// The image runs above 1 MB: of its DOS block only the start-up's
+// real-mode part stays (int 21h AH=4Ah), so that the command interpreter
+// has the rest. Shrinking a block does not fail.
+void ShrinkToRealModePart(const StartupBlock& block) {
+  taviko::dos::RealModeRegisters registers;
+  registers.eax = 0x4A00;
+  registers.es = block.psp_segment;
+  registers.ebx = block.keep_paragraphs;
+  taviko::dos::CallReal(0x21, registers);
+}
+
 void RunExitHandlers() {
   while (exit_handler_count > 0) {
     ExitHandler handler = exit_handlers[--exit_handler_count];
@@ -183,6 +208,8 @@ void WriteHex(char* out, std::uint32_t value) {
 int DosRuntimeMain(StartupBlock* block) {
   SetUpThreadStorage();
   SetUpInterrupts(*block);
+  ShrinkToRealModePart(*block);
+  dos_memory_end = block->memory_size;
   for (auto constructor = __init_array_start; constructor != __init_array_end; ++constructor) {
     (*constructor)();
   }
