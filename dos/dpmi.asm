@@ -252,8 +252,11 @@ dpmi_call_real:
         sti
         retf
 
-; Exit: AL = status. Never returns.
+; Exit: AL = status. Never returns. The image's stack goes with the
+; host's block: the start-up's real-mode stack serves.
 dpmi_exit:
+        mov ss, [cs:dpmi_stub_data]
+        mov esp, rm_stack_top
         push eax
         mov es, [cs:dpmi_psp_selector]
         mov ax, [cs:dpmi_environment_selector]
