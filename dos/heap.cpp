@@ -74,7 +74,7 @@ bool Grow(size_t size) {
     taviko::dos::CallReal(0x21, registers);
     if (registers.Carry()) return false;
   }
-  auto* block = static_cast<Block*>(taviko::dos::AtLinear((registers.eax & 0xFFFF) * 16u));
+  auto* block = static_cast<Block*>(taviko::dos::RealPointer(registers.Ax()));
   block->size = paragraphs * 16;
   InsertFree(block);
   return true;

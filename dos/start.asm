@@ -27,6 +27,10 @@
 %include "startup.inc"
 
 RM_STACK_SIZE equ 4096
+; The transfer buffer: conventional memory through which the image hands
+; DOS and the BIOS every address a call takes (no address of the image is
+; valid in real mode). It takes no room in the file.
+TRANSFER_SIZE equ 4096
 
         section header start=0
         db 'MZ'
@@ -165,6 +169,12 @@ set_up_gdt:
         mov [rm_jump_segment], cs
         mov ax, [psp_segment]
         mov [startup_block + SB_PSP], ax
+        mov ax, cs
+        add ax, transfer_paragraph
+        mov [startup_block + SB_TRANSFER_SEGMENT], ax
+        movzx eax, ax
+        shl eax, 4
+        mov [startup_block + SB_TRANSFER_LINEAR], eax
 
         mov eax, ebx
         mov di, gdt + SEL_CODE32
@@ -433,6 +443,12 @@ startup_block:
         dw 0                            ; the image's IDT limit
         dd 0                            ;   and linear base
         dw 0
+        assert_offset startup_block, SB_TRANSFER_SEGMENT
+        dw 0                            ; the transfer buffer's segment
+        assert_offset startup_block, SB_TRANSFER_SIZE
+        dw TRANSFER_SIZE                ;   its size
+        assert_offset startup_block, SB_TRANSFER_LINEAR
+        dd 0                            ;   and its linear address
         assert_offset startup_block, SB_SIZE
 
 image_entry:    dd 0
@@ -479,6 +495,9 @@ image_file_end:
         align 16, db 0
 image_file_padded:
 
+; The transfer buffer follows the image's extent in memory.
+transfer_paragraph equ image_paragraph + (IMAGE_MEMORY + 15) / 16
+
 file_size equ 32 + image_paragraph * 16 + (image_file_end - image_start)
-program_paragraphs equ image_paragraph + (IMAGE_MEMORY + 15) / 16
-extra_paragraphs equ (IMAGE_MEMORY + 15) / 16 - (image_file_end - image_start) / 16 + 1
+program_paragraphs equ transfer_paragraph + TRANSFER_SIZE / 16
+extra_paragraphs equ (IMAGE_MEMORY + 15) / 16 + TRANSFER_SIZE / 16 - (image_file_end - image_start) / 16 + 1
