@@ -32,6 +32,10 @@
 %include "startup.inc"
 
 RM_STACK_SIZE equ 4096
+; The transfer buffer: conventional memory through which the image hands
+; DOS and the BIOS every address a call takes (no address of the image is
+; valid in real mode); its last 16 bytes hold real-mode code of the
+; image's. It takes no room in the file.
 TRANSFER_SIZE equ 4096
 HEAP_SIZE equ 0x80000
 ; The block above 1 MB: the image's memory and the heap, in 4 KB pages.
@@ -750,7 +754,7 @@ stub_end:
 image_paragraph equ (stub_end - start) / 16
 rm_stack_top equ stub_end - start + RM_STACK_SIZE
 transfer_buffer equ rm_stack_top
-fixed_paragraphs equ (transfer_buffer + TRANSFER_SIZE + 16) / 16
+fixed_paragraphs equ (transfer_buffer + TRANSFER_SIZE) / 16
 
         section image follows=stub align=16 vstart=0
 image_start:

@@ -1,6 +1,12 @@
-// DEEP.EXE: recurses without end, calling DOS at every level, until the
-// stack runs out; the runtime then ends it with exit status 255.
+// DEEP.EXE [ADDRESS]: recurses without end, calling DOS at every level,
+// until the stack runs out; the runtime then ends it with exit status 255.
+// With ADDRESS it instead hands DOS the real-mode address of a text of its
+// own to write on standard output, as a program that forgot the transfer
+// buffer would; the runtime refuses the call and ends it with exit status
+// 255. Where real mode cannot reach the image (above the first megabyte)
+// it writes ABOVE and ends with status 0.
 #include <cstdint>
+#include <cstring>
 
 #include "dos/real_mode.h"
 
@@ -19,6 +25,36 @@ std::uint32_t Descend(std::uint32_t depth) {
   return next_level(depth + 1) * 3 + static_cast<std::uint32_t>(frame[0]);
 }
 
+bool TailIs(const char* word) {
+  const char* psp = static_cast<const char*>(taviko::dos::RealPointer(taviko::dos::PspSegment()));
+  std::size_t length = std::strlen(word);
+  return psp[0x81] == ' ' && std::memcmp(psp + 0x82, word, length) == 0 &&
+         psp[0x82 + length] == '\r';
+}
+
+const char kText[] = "not refused\r\n";
+
+int HandImageAddress() {
+  // The image's linear address: LinearPointer(0) is 0 less it.
+  std::uint32_t image = 0u - reinterpret_cast<std::uintptr_t>(taviko::dos::LinearPointer(0));
+  std::uint32_t linear = image + reinterpret_cast<std::uintptr_t>(kText);
+  taviko::dos::RealModeRegisters registers;
+  registers.eax = 0x4000;
+  registers.ebx = 1;
+  if (linear + sizeof kText > 0x100000) {
+    taviko::dos::WriteHandle(1, "ABOVE\r\n", 7);
+    return 0;
+  }
+  registers.ecx = sizeof kText - 1;
+  registers.ds = static_cast<std::uint16_t>(linear >> 4);
+  registers.edx = linear & 15;
+  taviko::dos::CallReal(0x21, registers);
+  return 1;
+}
+
 }  // namespace
 
-int main(int, char**) { return static_cast<int>(Descend(0) & 0x7F); }
+int main(int, char**) {
+  if (TailIs("ADDRESS")) return HandImageAddress();
+  return static_cast<int>(Descend(0) & 0x7F);
+}
