@@ -766,6 +766,7 @@ image_file_padded:
 file_size equ 32 + image_paragraph * 16 + (image_file_end - image_start)
 image_file_paragraphs equ (image_file_end - image_start + 15) / 16
 boot_stack_paragraph equ image_paragraph + image_file_paragraphs
-; Enough for the first steps' stack, and for the real-mode part under VCPI
-; with the image behind it (under DPMI the block grows as the host needs).
-extra_paragraphs equ fixed_paragraphs - image_paragraph + VCPI_PARAGRAPHS
+; Enough for the first steps' stack, and for the real-mode part in raw mode
+; with the image behind it (size_memory grows the block by what VCPI's
+; paging structures or the DPMI host's data need).
+extra_paragraphs equ fixed_paragraphs - image_paragraph

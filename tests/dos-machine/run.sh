@@ -61,7 +61,7 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
 # while the interpreter runs; runtime: every CMOVcc check right, the
 # exhausted stack reported with exit status 255).
-all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free160 comspec-unset
+all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free140 comspec-unset
   comspec-missing comspec-other-drive redirected memory memory-vcpi memory-dpmi runtime-raw runtime-vcpi
   runtime-dpmi)
 himem_line='DEVICE=C:\HIMEM.EXE'
