@@ -171,7 +171,6 @@ size_memory:
         mov ax, [dpmi_paragraphs]
 .not_dpmi:
         add ax, fixed_paragraphs
-        mov [real_paragraphs], ax
         mov bx, cs
         add bx, ax
         mov [image_segment], bx
@@ -715,7 +714,6 @@ xms_entry:      dd 0
 int15_next:     dd 0
 xms_handle:     dw 0
 extended_left:  dw 0                    ; KB of extended memory below the block
-real_paragraphs: dw 0                   ; the real-mode part's, from CS
 image_segment:  dw 0                    ; of the image behind it
 memory_kind:    db MEMORY_NONE          ; what holds the block above 1 MB
 MEMORY_NONE       equ 0
