@@ -1,4 +1,4 @@
-// DEEP.EXE [ADDRESS]: recurses without end, calling DOS at every level,
+// DEEP.EXE [ADDRESS | EXEC]: recurses without end, calling DOS at every level,
 // until the stack runs out; the runtime then ends it with exit status 255.
 // With ADDRESS it instead hands DOS, as a program that forgot the transfer
 // buffer would, the real-mode address of a text of its own in DS:DX to
