@@ -24,7 +24,7 @@ for case in "ADDRESS 4000" "EXEC 4B00"; do
   check_eq "$mode: exit status 255" "fatal" "$(tr -d '\r\n ' <"${file}255.TXT")"
   check_eq "$mode: nothing written" "" "$(cat "$file.TXT")"
   message=$(for row in $(seq 1 25); do screen_row "$file.BIN" "$row"; echo; done |
-    grep -c "int 21h AX=${ax}h handed an address in the program")
+    grep -c "int 21h AX=${ax}h handed an address in the program" || true)
   check_eq "$mode: the message" 1 "$message"
 done
 check_eq "a program runs after them" 1 "$(grep -c ':' "$DRIVE/AFTER.TXT")"
