@@ -21,9 +21,9 @@ struct ExecBlock {
 };
 static_assert(sizeof(ExecBlock) == 14);
 
-// Where EXEC's block, the command tail and the blank FCB lie in the second
-// half of the transfer buffer (the program's path is in the first).
-// A blank FCB: drive 0, a name of 11 spaces, the rest zero.
+// Where EXEC's block, the command tail and the blank FCB (drive 0, a name
+// of 11 spaces, the rest zero) lie in the second half of the transfer
+// buffer; the program's path is in the first.
 constexpr std::uint16_t kTailAt = 16, kFcbAt = kTailAt + kMaxTail + 2, kFcbSize = 37;
 
 // A copy of an environment in a DOS memory block of its own (each string
@@ -33,10 +33,12 @@ class EnvironmentBlock {
   explicit EnvironmentBlock(const std::vector<std::string>& environment) {
     std::size_t size = 1;
     for (const std::string& entry : environment) size += entry.size() + 1;
+    if (size > 0xFFFF) return;
     dos::RealModeRegisters registers;
     registers.eax = 0x4800;
     registers.ebx = static_cast<std::uint32_t>((size + 15) / 16);
-    if (size > 0xFFFF || (registers = dos::Int21(registers)).Carry()) return;
+    registers = dos::Int21(registers);
+    if (registers.Carry()) return;
     segment_ = registers.Ax();
     char* out = static_cast<char*>(dos::RealPointer(segment_));
     for (const std::string& entry : environment) {
