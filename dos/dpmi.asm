@@ -26,22 +26,12 @@ find_dpmi:
         stc
         ret
 
-; The host's data, asked from DOS. CF set and DX = message when memory
-; lacks.
+; The host's data: in the real-mode part, behind the transfer buffer.
 set_up_dpmi:
-        mov bx, [dpmi_paragraphs]
-        test bx, bx
-        jz .done
-        mov ah, 0x48
-        int 0x21
-        jc .no_memory
+        mov ax, cs
+        add ax, fixed_paragraphs
         mov [dpmi_host_segment], ax
-.done:
         clc
-        ret
-.no_memory:
-        mov dx, msg_no_memory
-        stc
         ret
 
 ; Into protected mode through the host, the descriptors, then on to the
@@ -69,6 +59,23 @@ dpmi_enter:
         and al, 3
         shl al, 5
         mov [dpmi_privilege], al
+        mov bx, MEMORY_SIZE >> 16       ; the block above 1 MB
+        mov cx, MEMORY_SIZE & 0xFFFF
+        mov ax, 0x0501
+        int 0x31
+        jnc .memory
+        mov dx, msg_no_extended
+        jmp dpmi_refuse
+.memory:
+        mov [dpmi_memory_handle], di
+        mov [dpmi_memory_handle + 2], si
+        mov ax, bx
+        shl eax, 16
+        mov ax, cx
+        call set_image_linear
+        mov ebx, [image_loaded_linear]
+        sub ebx, eax
+        mov [dpmi_copy_source], ebx
         xor ax, ax                      ; four descriptors
         mov cx, 4
         int 0x31
@@ -193,10 +200,17 @@ dpmi_descriptor:
 
         bits 32
 
+; The image is copied from where it was loaded to the host's block: the
+; data segment's 4 GB limit reaches the first megabyte by wrapping around.
 dpmi_enter_image:
         mov ax, [cs:sel_data32]
         mov ds, ax
         mov es, ax
+        mov esi, [cs:dpmi_copy_source]
+        xor edi, edi
+        mov ecx, image_file_paragraphs * 4
+        cld
+        rep movsd
         mov fs, ax
         mov ss, ax
         mov esp, [cs:image_stack]
@@ -238,13 +252,20 @@ dpmi_call_real:
         sti
         retf
 
-; Exit: AL = status. Never returns.
+; Exit: AL = status. Never returns. The image's stack goes with the
+; host's block: the start-up's real-mode stack serves.
 dpmi_exit:
-        mov bl, al
+        mov ss, [cs:dpmi_stub_data]
+        mov esp, rm_stack_top
+        push eax
         mov es, [cs:dpmi_psp_selector]
         mov ax, [cs:dpmi_environment_selector]
         mov [es:0x2C], ax
-        mov al, bl
+        mov di, [cs:dpmi_memory_handle]
+        mov si, [cs:dpmi_memory_handle + 2]
+        mov ax, 0x0502
+        int 0x31
+        pop eax
         mov ah, 0x4C
         int 0x21
 
@@ -259,6 +280,8 @@ dpmi_image_entry: dd 0
                 dw 0
 dpmi_enter_image_pointer: dw dpmi_enter_image, 0
 dpmi_entry:     dd 0
+dpmi_copy_source: dd 0                  ; the image as loaded, from the block
+dpmi_memory_handle: dd 0
 dpmi_paragraphs: dw 0
 dpmi_host_segment: dw 0
 dpmi_psp_selector: dw 0

@@ -1,7 +1,7 @@
-// malloc and friends over memory blocks asked from DOS (int 21h AH=48h)
-// when they are needed, so that the memory the program does not use stays
-// free for the command interpreter. First fit over one free list kept in
-// address order; neighbours are joined when a block is freed.
+// malloc and friends over the heap: the image's memory above 1 MB past its
+// stack (the start-up took it with the image), handed to the free list at
+// the first allocation. First fit over one free list kept in address
+// order; neighbours are joined when a block is freed.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,8 @@ using std::size_t;
 
 extern "C" void* memcpy(void* target, const void* source, size_t size);
 extern "C" void* memset(void* target, int byte, size_t size);
+extern "C" char __bss_end[];
+extern "C" std::uint32_t dos_memory_end;
 
 namespace {
 
@@ -26,7 +28,6 @@ struct Block {
 };
 constexpr std::uint32_t kAllocated = 0x7A51C0DE;
 constexpr size_t kHeader = sizeof(Block);
-constexpr size_t kMinimumRequest = 32 * 1024;
 
 Block* free_list = nullptr;
 
@@ -55,27 +56,14 @@ void InsertFree(Block* block) {
   }
 }
 
-// Asks DOS for at least `size` more bytes.
-bool Grow(size_t size) {
-  size_t wanted = size < kMinimumRequest ? kMinimumRequest : size;
-  size_t paragraphs = (wanted + 15) / 16;
-  if (paragraphs > 0xFFFF) return false;
-  taviko::dos::RealModeRegisters registers;
-  registers.eax = 0x4800;
-  registers.ebx = static_cast<std::uint32_t>(paragraphs);
-  taviko::dos::CallReal(0x21, registers);
-  if (registers.Carry()) {
-    size_t largest = registers.ebx & 0xFFFF;
-    if (largest * 16 < size) return false;
-    registers = {};
-    registers.eax = 0x4800;
-    registers.ebx = static_cast<std::uint32_t>(largest);
-    paragraphs = largest;
-    taviko::dos::CallReal(0x21, registers);
-    if (registers.Carry()) return false;
-  }
-  auto* block = static_cast<Block*>(taviko::dos::AtLinear((registers.eax & 0xFFFF) * 16u));
-  block->size = paragraphs * 16;
+// Hands the heap to the free list, once: false when that was done.
+bool Grow() {
+  static bool grown = false;
+  auto start = (reinterpret_cast<std::uintptr_t>(__bss_end) + 15) & ~std::uintptr_t{15};
+  if (grown || dos_memory_end < start + 2 * kHeader) return false;
+  grown = true;
+  auto* block = reinterpret_cast<Block*>(start);
+  block->size = (dos_memory_end - start) & ~size_t{15};
   InsertFree(block);
   return true;
 }
@@ -99,7 +87,7 @@ void* Allocate(size_t request) {
       block->mark = kAllocated;
       return reinterpret_cast<char*>(block) + kHeader;
     }
-    if (!Grow(size)) return nullptr;
+    if (!Grow()) return nullptr;
   }
   return nullptr;
 }

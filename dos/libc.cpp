@@ -191,10 +191,10 @@ std::uint32_t arc4random() { return 4; }
 char* getenv(const char* name) {
   size_t name_length = strlen(name);
   const auto* psp =
-      static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+      static_cast<const unsigned char*>(taviko::dos::RealPointer(taviko::dos::PspSegment()));
   unsigned segment = psp[0x2C] | psp[0x2D] << 8;
   if (segment == 0) return nullptr;
-  auto* entry = static_cast<char*>(taviko::dos::AtLinear(segment * 16u));
+  auto* entry = static_cast<char*>(taviko::dos::RealPointer(segment));
   while (*entry != '\0') {
     if (strncmp(entry, name, name_length) == 0 && entry[name_length] == '=')
       return entry + name_length + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The DOS program's way to DOS and the BIOS: interrupts issued in real mode
@@ -18,19 +19,36 @@ struct RealModeRegisters {
 };
 
 // Issues interrupt `vector` in real mode with `registers`, and updates them
-// with what the handler returned. Cannot fail.
+// with what the handler returned. Real mode reaches no address of the
+// image: a DS or ES that points into the image is a fault of the program,
+// which is reported on standard error and ends it with status 255 (the
+// emergency hook runs first). Cannot fail otherwise.
 void CallReal(int vector, RealModeRegisters& registers);
 
-// The linear address of an object of the program (all of it lies in the
-// first megabyte), and the object at a linear address.
-std::uint32_t LinearAddress(const volatile void* object);
-void* AtLinear(std::uint32_t linear);
-inline std::uint16_t SegmentOf(const volatile void* object) {
-  return static_cast<std::uint16_t>(LinearAddress(object) >> 4);
+// The image's pointer to linear address `linear` of conventional memory
+// (video memory, the BIOS data area, the PSP, the environment, DOS's memory
+// blocks, the transfer buffer), wherever the image lies: its segments have
+// a 4 GB limit, so the image offset wraps round to the address.
+void* LinearPointer(std::uint32_t linear);
+inline void* RealPointer(std::uint16_t segment, std::uint16_t offset = 0) {
+  return LinearPointer(segment * 16u + offset);
 }
-inline std::uint16_t OffsetOf(const volatile void* object) {
-  return static_cast<std::uint16_t>(LinearAddress(object) & 15);
-}
+
+// The transfer buffer: conventional memory of the start-up's through which
+// every call that takes an address passes its data, since no address of
+// the image is valid in real mode. Its data part is TransferSize() bytes
+// from offset 0 of TransferSegment(); each call may use all of it. The
+// kTransferCodeSize bytes after it hold the program's own real-mode code
+// (interrupt handlers), which the data never overwrite.
+inline constexpr std::uint16_t kTransferCodeSize = 16;
+char* TransferBuffer();
+std::uint16_t TransferSegment();
+std::uint16_t TransferSize();
+
+// Writes `size` bytes to DOS handle `handle` (int 21h AH=40h) through the
+// transfer buffer, a piece of its size at a time; stops at the first piece
+// that DOS refuses or writes short. Failures are not reported.
+void WriteHandle(std::uint16_t handle, const void* data, std::size_t size);
 
 // The segment of the program's PSP.
 std::uint16_t PspSegment();

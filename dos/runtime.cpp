@@ -26,6 +26,12 @@ struct [[gnu::packed]] StartupBlock {
   std::uint16_t idt_limit;
   std::uint32_t idt_base;
   std::uint16_t padding4;
+  std::uint16_t transfer_segment;
+  std::uint16_t transfer_size;
+  std::uint32_t transfer_linear;
+  std::uint16_t keep_paragraphs;
+  std::uint16_t padding5;
+  std::uint32_t memory_size;
 };
 
 namespace layout = taviko::dos::startup;
@@ -40,6 +46,11 @@ static_assert(offsetof(StartupBlock, exit_offset) == layout::SB_EXIT);
 static_assert(offsetof(StartupBlock, exit_selector) == layout::SB_EXIT + 4);
 static_assert(offsetof(StartupBlock, idt_limit) == layout::SB_IDTR);
 static_assert(offsetof(StartupBlock, idt_base) == layout::SB_IDTR + 2);
+static_assert(offsetof(StartupBlock, transfer_segment) == layout::SB_TRANSFER_SEGMENT);
+static_assert(offsetof(StartupBlock, transfer_size) == layout::SB_TRANSFER_SIZE);
+static_assert(offsetof(StartupBlock, transfer_linear) == layout::SB_TRANSFER_LINEAR);
+static_assert(offsetof(StartupBlock, keep_paragraphs) == layout::SB_KEEP);
+static_assert(offsetof(StartupBlock, memory_size) == layout::SB_MEMORY_SIZE);
 static_assert(sizeof(StartupBlock) == layout::SB_SIZE);
 
 static_assert(offsetof(RealModeRegisters, edi) == layout::R_EDI);
@@ -113,8 +124,12 @@ int __cxa_atexit(void (*function)(void*), void* argument, void*) {
 int DosCpuException(taviko::dos::CpuFrame* frame);
 [[noreturn]] void DosStackExhausted();
 extern char __stack_bottom[];
+extern char __bss_end[];
 extern char* dos_stack_limit;
 int DosRuntimeMain(StartupBlock* block);
+// The end of the image's memory (an image offset): the heap lies between
+// __bss_end and it.
+std::uint32_t dos_memory_end = 0;
 }
 
 int main(int argc, char** argv);
@@ -164,6 +179,17 @@ void SetUpInterrupts(StartupBlock& block) {
   asm volatile("sti");
 }
 
+// The image runs above 1 MB: of its DOS block only the start-up's
+// real-mode part stays (int 21h AH=4Ah), so that the command interpreter
+// has the rest. Shrinking a block does not fail.
+void ShrinkToRealModePart(const StartupBlock& block) {
+  taviko::dos::RealModeRegisters registers;
+  registers.eax = 0x4A00;
+  registers.es = block.psp_segment;
+  registers.ebx = block.keep_paragraphs;
+  taviko::dos::CallReal(0x21, registers);
+}
+
 void RunExitHandlers() {
   while (exit_handler_count > 0) {
     ExitHandler handler = exit_handlers[--exit_handler_count];
@@ -171,8 +197,8 @@ void RunExitHandlers() {
   }
 }
 
-void WriteHex(char* out, std::uint32_t value) {
-  for (int i = 7; i >= 0; --i) {
+void WriteHex(char* out, std::uint32_t value, int digits = 8) {
+  for (int i = digits - 1; i >= 0; --i) {
     out[i] = "0123456789ABCDEF"[value & 15];
     value >>= 4;
   }
@@ -183,6 +209,8 @@ void WriteHex(char* out, std::uint32_t value) {
 int DosRuntimeMain(StartupBlock* block) {
   SetUpThreadStorage();
   SetUpInterrupts(*block);
+  ShrinkToRealModePart(*block);
+  dos_memory_end = block->memory_size;
   for (auto constructor = __init_array_start; constructor != __init_array_end; ++constructor) {
     (*constructor)();
   }
@@ -225,17 +253,44 @@ void DosStackExhausted() {
 
 namespace taviko::dos {
 
-void CallReal(int vector, RealModeRegisters& registers) { dos_call_real(vector, &registers); }
+namespace {
 
-std::uint32_t LinearAddress(const volatile void* object) {
-  return dos_startup_block->image_linear +
-         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
+// Whether real-mode segment `segment` starts within the image. Never so
+// where the image lies above what real mode reaches.
+bool InImage(std::uint16_t segment) {
+  std::uint32_t first = dos_startup_block->image_linear >> 4;
+  std::uint32_t paragraphs = (reinterpret_cast<std::uintptr_t>(__bss_end) + 15) >> 4;
+  return segment - first < paragraphs;
 }
 
-void* AtLinear(std::uint32_t linear) {
+// A call handed an address of the image: a fault of the program, which
+// real mode would take for some other memory.
+[[noreturn]] void RefuseImageAddress(int vector, std::uint16_t ax) {
+  char message[] = "\r\nint 00h AX=0000h handed an address in the program\r\n";
+  WriteHex(message + 6, static_cast<std::uint32_t>(vector), 2);
+  WriteHex(message + 13, ax, 4);
+  WriteStandardError(message);
+  RunEmergencyHook();
+  dos_exit(255);
+}
+
+}  // namespace
+
+void CallReal(int vector, RealModeRegisters& registers) {
+  if (InImage(registers.ds) || InImage(registers.es)) RefuseImageAddress(vector, registers.Ax());
+  dos_call_real(vector, &registers);
+}
+
+void* LinearPointer(std::uint32_t linear) {
   return reinterpret_cast<void*>(
       static_cast<std::uintptr_t>(linear - dos_startup_block->image_linear));
 }
+
+char* TransferBuffer() {
+  return static_cast<char*>(LinearPointer(dos_startup_block->transfer_linear));
+}
+std::uint16_t TransferSegment() { return dos_startup_block->transfer_segment; }
+std::uint16_t TransferSize() { return dos_startup_block->transfer_size - kTransferCodeSize; }
 
 std::uint16_t PspSegment() { return dos_startup_block->psp_segment; }
 
@@ -246,14 +301,6 @@ void Exit(int status) {
   dos_exit(status);
 }
 
-void WriteStandardError(const char* text) {
-  RealModeRegisters registers;
-  registers.eax = 0x4000;
-  registers.ebx = 2;
-  registers.ecx = static_cast<std::uint32_t>(std::strlen(text));
-  registers.ds = SegmentOf(text);
-  registers.edx = OffsetOf(text);
-  CallReal(0x21, registers);
-}
+void WriteStandardError(const char* text) { WriteHandle(2, text, std::strlen(text)); }
 
 }  // namespace taviko::dos

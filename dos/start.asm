@@ -1,10 +1,14 @@
 ; The real-mode start-up of a DOS program made from a flat 32-bit image.
 ;
 ; The file is an MZ executable: this start-up, then the image (linked at
-; offset 0) on the next paragraph. The start-up checks the machine, gives
-; back the memory the program does not need, builds a GDT whose 32-bit code
-; and data segments start at the image's load address with a 4 GB limit, and
-; calls the image's entry in protected mode. The image calls DOS and the BIOS
+; offset 0) on the next paragraph. The start-up checks the machine, takes a
+; block of memory above 1 MB for the image, its bss, stack and heap (XMS, the
+; BIOS's extended memory, VCPI pages or the DPMI host's), builds a GDT whose
+; 32-bit code and data segments start at that block with a 4 GB limit, and
+; calls the image's entry in protected mode, which first copies the image
+; there from the load block. The image then gives DOS back everything but
+; the real-mode part: the start-up, its stack, the transfer buffer and the
+; paging structures or the DPMI host's data. The image calls DOS and the BIOS
 ; through CallReal: the start-up drops to real mode, issues the interrupt
 ; with the image's register set and comes back. The GDT and the image's IDT
 ; are loaded again after every call, since a program run by EXEC may have
@@ -15,7 +19,8 @@
 ; the boot order and the way down to real mode and back.
 ;
 ; Build: nasm -f bin -I dos/ -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
-; IMAGE_MEMORY is the image's extent in memory (its bss and stack included).
+; IMAGE_MEMORY is the image's extent in memory (its bss and stack included);
+; HEAP_SIZE bytes above it are the heap.
 
 %ifndef IMAGE
 %error "IMAGE (the flat image file) must be defined"
@@ -27,6 +32,27 @@
 %include "startup.inc"
 
 RM_STACK_SIZE equ 4096
+; The transfer buffer: conventional memory through which the image hands
+; DOS and the BIOS every address a call takes (no address of the image is
+; valid in real mode); its last 16 bytes hold real-mode code of the
+; image's. It takes no room in the file.
+TRANSFER_SIZE equ 4096
+HEAP_SIZE equ 0x80000
+; The block above 1 MB: the image's memory and the heap, in 4 KB pages.
+MEMORY_SIZE equ (IMAGE_MEMORY + HEAP_SIZE + 0xFFF) & ~0xFFF
+MEMORY_KB equ MEMORY_SIZE / 1024
+MEMORY_PAGES equ MEMORY_SIZE / 4096
+%assign memory_kb (IMAGE_MEMORY + HEAP_SIZE + 0xFFF) / 4096 * 4
+%defstr MEMORY_KB_TEXT memory_kb
+; Under VCPI: 4 KB for the alignment, the page directory, the server's
+; page table and ours (which maps the block at 4 MB).
+VCPI_PARAGRAPHS equ 0x400
+VCPI_LINEAR equ 0x400000
+%if MEMORY_PAGES > 1024
+%error "the image's memory does not fit one page table"
+%endif
+; The stack of the first steps lies past the image as loaded.
+BOOT_STACK_SIZE equ 0x400
 
         section header start=0
         db 'MZ'
@@ -36,8 +62,8 @@ RM_STACK_SIZE equ 4096
         dw 2                            ; header paragraphs
         dw extra_paragraphs             ; minimum allocation beyond the file
         dw 0xFFFF                       ; maximum allocation
-        dw 0                            ; SS (relative)
-        dw rm_stack_top                 ; SP
+        dw boot_stack_paragraph         ; SS (relative)
+        dw BOOT_STACK_SIZE              ; SP
         dw 0                            ; checksum
         dw start                        ; IP
         dw 0                            ; CS (relative)
@@ -60,21 +86,27 @@ start:
         jc refuse
         call check_coprocessor
         jc refuse
-        call shrink_memory
+        call size_memory
         jc refuse
+        call move_image
         call enable_a20
         jc refuse
         call find_image
         jc refuse
-        call set_up_gdt
         call set_up_mode
         jc refuse
+        call take_memory
+        jc refuse
+        call set_up_gdt
         jmp go_to_protected_mode
 
 ; DX = message (ended by '$'): writes it on standard error, which a
-; redirection of standard output leaves on the console, and ends the
-; program with status 255.
+; redirection of standard output leaves on the console, gives back the
+; memory above 1 MB and ends the program with status 255.
 refuse:
+        push dx
+        call release_memory
+        pop dx
         mov di, dx
         mov cx, -1
         mov al, '$'
@@ -115,27 +147,240 @@ choose_mode:
         stc
         ret
 
-; Keeps only the start-up and the image (with its bss and stack) of the
-; memory DOS gave the program.
-shrink_memory:
-        mov es, [psp_segment]
+; The real-mode part: the start-up, its stack, the transfer buffer and,
+; under VCPI, the paging structures, under DPMI the host's data. Of the
+; memory DOS gave the program it keeps that part and the image as loaded
+; (the image moves up behind the part, then above 1 MB).
+size_memory:
+        mov ax, cs
+        movzx eax, ax
+        shl eax, 4
+        mov [startup_block + SB_STUB_LINEAR], eax
+        add eax, transfer_buffer
+        mov [startup_block + SB_TRANSFER_LINEAR], eax
+        mov ax, cs
+        add ax, transfer_buffer / 16
+        mov [startup_block + SB_TRANSFER_SEGMENT], ax
+        xor ax, ax
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        jne .not_vcpi
+        mov ax, VCPI_PARAGRAPHS
+.not_vcpi:
+        cmp byte [startup_block + SB_MODE], MODE_DPMI
+        jne .not_dpmi
+        mov ax, [dpmi_paragraphs]
+.not_dpmi:
+        add ax, fixed_paragraphs
+        mov bx, cs
+        add bx, ax
+        mov [image_segment], bx
         mov bx, cs
         sub bx, [psp_segment]
-        add bx, program_paragraphs
+        add ax, bx
+        mov [startup_block + SB_KEEP], ax
+        add ax, image_file_paragraphs
+        jc .no_memory
+        mov bx, ax
+        mov es, [psp_segment]
         mov ah, 0x4A
         int 0x21
         jnc .done
+.no_memory:
         mov dx, msg_no_memory
+        stc
 .done:
+        ret
+
+; The image as loaded moves up behind the real-mode part, from its end, a
+; 32 KB chunk at a time, with interrupts off: it overwrites the first
+; steps' stack, and the real-mode stack takes over.
+move_image:
+        pop bp
+        cli
+        mov dx, image_file_paragraphs
+        std
+.chunk:
+        mov bx, dx
+        cmp bx, 0x800
+        jbe .last
+        mov bx, 0x800
+.last:
+        sub dx, bx
+        mov ax, cs
+        add ax, image_paragraph
+        add ax, dx
+        mov ds, ax
+        mov ax, [cs:image_segment]
+        add ax, dx
+        mov es, ax
+        mov cx, bx
+        shl cx, 3
+        shl bx, 4
+        lea si, [bx - 2]
+        mov di, si
+        rep movsw
+        test dx, dx
+        jnz .chunk
+        cld
+        mov ax, cs
+        mov ds, ax
+        mov ss, ax
+        mov sp, rm_stack_top
+        sti
+        jmp bp
+
+; The block above 1 MB, in real (or V86) mode: under VCPI pages of the
+; server, in raw mode an XMS block when HIMEM is there, else the top of
+; the extended memory that the BIOS reports. Under DPMI the host's block
+; is taken in protected mode (dpmi_enter). CF set and DX = message when
+; none is to be had.
+take_memory:
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je take_vcpi_pages
+        cmp byte [startup_block + SB_MODE], MODE_DPMI
+        je .done
+        call take_xms
+        jnc .done
+        call take_extended
+.done:
+        ret
+
+; CF clear and EAX = the block's physical address, 4 KB aligned, when an
+; XMS driver gives and locks a block.
+take_xms:
+        mov ax, 0x4300
+        int 0x2F
+        cmp al, 0x80
+        jne .none
+        mov ax, 0x4310
+        int 0x2F
+        mov [xms_entry], bx
+        mov [xms_entry + 2], es
+        mov ah, 0x09
+        mov dx, MEMORY_KB + 4
+        call far [xms_entry]
+        test ax, ax
+        jz .none
+        mov [xms_handle], dx
+        mov byte [memory_kind], MEMORY_XMS
+        mov ah, 0x0C
+        call far [xms_entry]
+        test ax, ax
+        jz .not_locked
+        mov byte [memory_kind], MEMORY_XMS_LOCKED
+        shl edx, 16
+        mov dx, bx
+        lea eax, [edx + 0xFFF]
+        and ax, 0xF000
+        mov [image_linear], eax
+        clc
+        ret
+.not_locked:
+        call release_memory
+.none:
+        stc
+        ret
+
+; The top of the extended memory that int 15h AH=88h reports, above the
+; HMA and above a VDISK's memory (which grows up from 1 MB); int 15h
+; AH=88h then reports what is left, so that others who take memory this
+; way take it below.
+take_extended:
+        clc
+        mov ah, 0x88
+        int 0x15
+        jc .none
+        movzx eax, ax
+        cmp eax, MEMORY_KB + 68
+        jb .none
+        shl eax, 10
+        add eax, 0x100000 - MEMORY_SIZE
+        and ax, 0xF000
+        xor bx, bx
+        mov es, bx
+        mov es, [es:0x19 * 4 + 2]
+        cmp dword [es:0x12], 'VDIS'
+        jne .no_vdisk
+        cmp byte [es:0x16], 'K'
+        jne .no_vdisk
+        mov ebx, [es:0x2C]
+        and ebx, 0xFFFFFF
+        cmp eax, ebx
+        jb .none
+.no_vdisk:
+        mov [image_linear], eax
+        sub eax, 0x100000
+        shr eax, 10
+        mov [extended_left], ax
+        xor ax, ax
+        mov es, ax
+        cli
+        mov eax, [es:0x15 * 4]
+        mov [int15_next], eax
+        mov word [es:0x15 * 4], int15_hook
+        mov [es:0x15 * 4 + 2], cs
+        sti
+        mov byte [memory_kind], MEMORY_EXTENDED
+        clc
+        ret
+.none:
+        mov dx, msg_no_extended
+        stc
+        ret
+
+; Int 15h while the program has the top of extended memory: AH=88h
+; reports what lies below it.
+int15_hook:
+        cmp ah, 0x88
+        je .size
+        jmp far [cs:int15_next]
+.size:
+        mov ax, [cs:extended_left]
+        push bp
+        mov bp, sp
+        and byte [bp + 6], 0xFE
+        pop bp
+        iret
+
+; Gives back the block above 1 MB (real or V86 mode, DS = the start-up):
+; unlocks and frees the XMS block, unhooks int 15h, or frees the VCPI
+; pages. Nothing when nothing is held.
+release_memory:
+        mov al, [memory_kind]
+        mov byte [memory_kind], MEMORY_NONE
+        cmp al, MEMORY_XMS_LOCKED
+        jne .not_locked
+        mov ah, 0x0D
+        mov dx, [xms_handle]
+        call far [xms_entry]
+        mov al, MEMORY_XMS
+.not_locked:
+        cmp al, MEMORY_XMS
+        jne .not_xms
+        mov ah, 0x0A
+        mov dx, [xms_handle]
+        call far [xms_entry]
+        ret
+.not_xms:
+        cmp al, MEMORY_EXTENDED
+        jne .not_extended
+        xor ax, ax
+        mov es, ax
+        mov eax, [int15_next]
+        cli
+        mov [es:0x15 * 4], eax
+        sti
+        ret
+.not_extended:
+        cmp al, MEMORY_VCPI
+        je release_vcpi_pages
         ret
 
 %include "machine.asm"
 
 ; The image's header: its magic, its entry and its stack.
 find_image:
-        mov ax, cs
-        add ax, image_paragraph
-        mov es, ax
+        mov es, [image_segment]
         cmp dword [es:HDR_MAGIC], 'TAVI'
         jne .bad_image
         mov eax, [es:HDR_ENTRY]
@@ -151,27 +396,24 @@ find_image:
         stc
         ret
 
-; The linear addresses of the start-up and the image, the segment bases of
-; the GDT, and the start-up block as the image sees it (an offset from the
-; image). ES = the image.
+; The segment bases of the GDT (the image's at the block above 1 MB), the
+; image as loaded, and the start-up block as the image sees it (an offset
+; from the image).
 set_up_gdt:
-        mov ax, cs
-        movzx eax, ax
-        shl eax, 4
-        mov [startup_block + SB_STUB_LINEAR], eax
-        mov ebx, eax
-        add ebx, image_paragraph * 16
-        mov [startup_block + SB_IMAGE_LINEAR], ebx
         mov [rm_jump_segment], cs
         mov ax, [psp_segment]
         mov [startup_block + SB_PSP], ax
+        movzx eax, word [image_segment]
+        shl eax, 4
+        mov [image_loaded_linear], eax
+        mov eax, [image_linear]
+        call set_image_linear
 
-        mov eax, ebx
         mov di, gdt + SEL_CODE32
         call set_base
         mov di, gdt + SEL_DATA32
         call set_base
-        add eax, [es:HDR_TLS]
+        add eax, [image_tls]
         mov di, gdt + SEL_TLS
         call set_base
         mov eax, [startup_block + SB_STUB_LINEAR]
@@ -183,11 +425,16 @@ set_up_gdt:
         call set_base
         add eax, gdt
         mov [gdtr + 2], eax
+        ret
 
-        mov eax, [startup_block + SB_STUB_LINEAR]
-        sub eax, [startup_block + SB_IMAGE_LINEAR]
-        add eax, startup_block
-        mov [startup_offset], eax
+; EAX = the image's linear address: into the start-up block, with the
+; start-up block's offset from the image. EAX is kept.
+set_image_linear:
+        mov [startup_block + SB_IMAGE_LINEAR], eax
+        mov ebx, [startup_block + SB_STUB_LINEAR]
+        sub ebx, eax
+        add ebx, startup_block
+        mov [startup_offset], ebx
         ret
 
 ; EAX = base, DS:DI = descriptor.
@@ -307,16 +554,25 @@ rm_call:
         jmp SEL_STUB32:pm32_back
 
 rm_exit:
+        call release_memory
         mov al, [exit_status]
         mov ah, 0x4C
         int 0x21
 
 ; ---- protected mode, 32-bit, in the start-up's own segment
         bits 32
+; The image is copied from where it was loaded to the block above 1 MB.
 enter_image:
-        mov ax, SEL_DATA32
+        mov ax, SEL_FLAT
         mov ds, ax
+        mov ax, SEL_DATA32
         mov es, ax
+        mov esi, [cs:image_loaded_linear]
+        xor edi, edi
+        mov ecx, image_file_paragraphs * 4
+        cld
+        rep movsd
+        mov ds, ax
         mov fs, ax
         mov ss, ax
         mov esp, [cs:image_stack]
@@ -433,6 +689,17 @@ startup_block:
         dw 0                            ; the image's IDT limit
         dd 0                            ;   and linear base
         dw 0
+        assert_offset startup_block, SB_TRANSFER_SEGMENT
+        dw 0                            ; the transfer buffer's segment
+        assert_offset startup_block, SB_TRANSFER_SIZE
+        dw TRANSFER_SIZE                ;   size
+        assert_offset startup_block, SB_TRANSFER_LINEAR
+        dd 0                            ;   and linear address
+        assert_offset startup_block, SB_KEEP
+        dw 0                            ; the real-mode part's paragraphs
+        dw 0
+        assert_offset startup_block, SB_MEMORY_SIZE
+        dd MEMORY_SIZE                  ; the image's memory
         assert_offset startup_block, SB_SIZE
 
 image_entry:    dd 0
@@ -440,7 +707,20 @@ image_entry:    dd 0
         align 4
 image_stack:    dd 0
 image_tls:      dd 0
+image_linear:   dd VCPI_LINEAR          ; of the block above 1 MB
+image_loaded_linear: dd 0               ; of the image behind the real-mode part
 startup_offset: dd 0
+xms_entry:      dd 0
+int15_next:     dd 0
+xms_handle:     dw 0
+extended_left:  dw 0                    ; KB of extended memory below the block
+image_segment:  dw 0                    ; of the image behind it
+memory_kind:    db MEMORY_NONE          ; what holds the block above 1 MB
+MEMORY_NONE       equ 0
+MEMORY_XMS        equ 1                 ; allocated, not locked
+MEMORY_XMS_LOCKED equ 2
+MEMORY_EXTENDED   equ 3                 ; int 15h hooked
+MEMORY_VCPI       equ 4                 ; pages in the page table
 saved_esp:      dd 0
 saved_regs:     dd 0
 int_target:     dd 0
@@ -460,17 +740,19 @@ msg_dpmi_descriptors: db 'TAVIKO: the DPMI host refused the descriptors.', 13, 1
 msg_vcpi_refused: db 'TAVIKO: the memory manager refused the VCPI calls.', 13, 10, '$'
 msg_vcpi_controllers: db 'TAVIKO: the interrupt controllers are not at their usual vectors.', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
+msg_no_extended: db 'TAVIKO needs ', MEMORY_KB_TEXT, ' KB of memory above 1 MB (XMS, VCPI, DPMI or BIOS).', 13, 10, '$'
 msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'
 msg_no_a20:     db 'TAVIKO: the A20 line cannot be enabled.', 13, 10, '$'
-
-        align 2
-rm_stack:       times RM_STACK_SIZE db 0
-rm_stack_top:
 
         align 16
 stub_end:
 
+; Past the start-up's file part: its stack and the transfer buffer; the
+; paging structures or the DPMI host's data follow them.
 image_paragraph equ (stub_end - start) / 16
+rm_stack_top equ stub_end - start + RM_STACK_SIZE
+transfer_buffer equ rm_stack_top
+fixed_paragraphs equ (transfer_buffer + TRANSFER_SIZE) / 16
 
         section image follows=stub align=16 vstart=0
 image_start:
@@ -480,5 +762,9 @@ image_file_end:
 image_file_padded:
 
 file_size equ 32 + image_paragraph * 16 + (image_file_end - image_start)
-program_paragraphs equ image_paragraph + (IMAGE_MEMORY + 15) / 16
-extra_paragraphs equ (IMAGE_MEMORY + 15) / 16 - (image_file_end - image_start) / 16 + 1
+image_file_paragraphs equ (image_file_end - image_start + 15) / 16
+boot_stack_paragraph equ image_paragraph + image_file_paragraphs
+; Enough for the first steps' stack, and for the real-mode part in raw mode
+; with the image behind it (size_memory grows the block by what VCPI's
+; paging structures or the DPMI host's data need).
+extra_paragraphs equ fixed_paragraphs - image_paragraph

@@ -13,6 +13,7 @@ using std::size_t;
 extern "C" {
 
 size_t strlen(const char* text);
+void* memcpy(void* to, const void* from, size_t size);
 
 // ---- files: only the DOS standard handles, written through DOS
 
@@ -24,13 +25,7 @@ int standard_output_handle = 1;
 int standard_error_handle = 2;
 
 void WriteHandle(FILE* stream, const void* data, size_t size) {
-  taviko::dos::RealModeRegisters registers;
-  registers.eax = 0x4000;
-  registers.ebx = static_cast<std::uint32_t>(*reinterpret_cast<int*>(stream));
-  registers.ecx = static_cast<std::uint32_t>(size);
-  registers.ds = taviko::dos::SegmentOf(data);
-  registers.edx = taviko::dos::OffsetOf(data);
-  taviko::dos::CallReal(0x21, registers);
+  taviko::dos::WriteHandle(static_cast<std::uint16_t>(*reinterpret_cast<int*>(stream)), data, size);
 }
 }  // namespace
 
@@ -176,3 +171,24 @@ int __snprintf_lite(char* out, size_t capacity, const char* format, va_list argu
   return vsnprintf(out, capacity, format, arguments);
 }
 }  // namespace __gnu_cxx
+
+namespace taviko::dos {
+
+void WriteHandle(std::uint16_t handle, const void* data, std::size_t size) {
+  const char* from = static_cast<const char*>(data);
+  while (size > 0) {
+    std::uint16_t piece = size < TransferSize() ? static_cast<std::uint16_t>(size) : TransferSize();
+    memcpy(TransferBuffer(), from, piece);
+    RealModeRegisters registers;
+    registers.eax = 0x4000;
+    registers.ebx = handle;
+    registers.ecx = piece;
+    registers.ds = TransferSegment();
+    CallReal(0x21, registers);
+    if (registers.Carry() || registers.Ax() != piece) return;
+    from += piece;
+    size -= piece;
+  }
+}
+
+}  // namespace taviko::dos

@@ -32,22 +32,18 @@ find_vcpi:
         stc
         ret
 
-; The paging structures, the server's descriptors and entry, and the
-; switch structure and frame (after set_up_gdt, which knows the linear
-; addresses). CF set and DX = message when the server refuses or memory
-; lacks.
+; The paging structures (in the real-mode part, behind the transfer
+; buffer), the server's descriptors and entry, and the switch structure
+; and frame. CF set and DX = message when the server refuses.
 set_up_vcpi:
-        mov ah, 0x48                    ; 12 KB: two 4 KB-aligned pages
-        mov bx, 0x300
-        int 0x21
-        jc .no_memory
-        add ax, 0xFF
+        mov ax, cs
+        add ax, fixed_paragraphs + 0xFF
         xor al, al
         mov [page_directory_segment], ax
         mov es, ax
         xor di, di
         xor ax, ax
-        mov cx, 0x1000
+        mov cx, 0x1800                  ; the directory and two tables
         cld
         rep stosw
         mov ax, es
@@ -63,15 +59,20 @@ set_up_vcpi:
 
         mov cx, [page_directory_segment]
         shr cx, 8
+        mov es, [page_directory_segment]
+        xor bx, bx
+.table:                                 ; the server's table, then ours
         inc cx
-        mov ax, 0xDE06                  ; the page table's physical address
+        mov ax, 0xDE06                  ; a page table's physical address
         int 0x67
         test ah, ah
         jnz .refused
         or dl, 7                        ; present, writable, user
-        mov es, [page_directory_segment]
-        mov [es:0], edx
-        dec cx
+        mov [es:bx], edx
+        add bx, 4
+        cmp bx, 8
+        jb .table
+        sub cx, 2
         mov ax, 0xDE06                  ; the page directory's
         int 0x67
         test ah, ah
@@ -106,10 +107,6 @@ set_up_vcpi:
         mov [vcpi_frame + VF_GS], ax
         clc
         ret
-.no_memory:
-        mov dx, msg_no_memory
-        stc
-        ret
 .controllers:
         mov dx, msg_vcpi_controllers
         stc
@@ -117,6 +114,47 @@ set_up_vcpi:
 .refused:
         mov dx, msg_vcpi_refused
         stc
+        ret
+
+; The block above 1 MB: a page of the server (int 67h AX=DE04h) for each
+; entry of our page table, which maps linear VCPI_LINEAR on. CF set and
+; DX = message when the server has too few.
+take_vcpi_pages:
+        mov byte [memory_kind], MEMORY_VCPI
+        mov es, [page_directory_segment]
+        mov di, 0x2000
+.page:
+        mov ax, 0xDE04
+        int 0x67
+        test ah, ah
+        jnz .none
+        or dl, 7
+        mov [es:di], edx
+        add di, 4
+        cmp di, 0x2000 + MEMORY_PAGES * 4
+        jb .page
+        clc
+        ret
+.none:
+        mov dx, msg_no_extended
+        stc
+        ret
+
+; Frees every page of our page table (int 67h AX=DE05h).
+release_vcpi_pages:
+        mov es, [page_directory_segment]
+        mov di, 0x2000
+.page:
+        mov edx, [es:di]
+        test edx, edx
+        jz .done
+        and dx, 0xF000
+        mov ax, 0xDE05
+        int 0x67
+        add di, 4
+        cmp di, 0x3000
+        jb .page
+.done:
         ret
 
 ; Real (V86) mode, interrupts off: up to protected mode at EBX (an offset

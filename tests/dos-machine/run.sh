@@ -53,50 +53,53 @@ for program in poweroff eat mcblist; do
 done
 mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 
-# The scenarios (freeN: a largest free block of N KB; runtime-MODE: the
-# runtime's CMOVcc emulation and stack check in real mode, under VCPI or
-# under DPMI): what each needs given, its CONFIG.SYS lines, the batch lines
+# The scenarios (freeN: a largest free block of N KB; memory-MODE: what is
+# held while the interpreter runs, under VCPI or DPMI (memory: in real
+# mode); runtime-MODE: the runtime's CMOVcc emulation and stack check in
+# real mode, under VCPI or under DPMI): what each needs given, its CONFIG.SYS lines, the batch lines
 # before the run, and what it expects (full: every live file its chosen
 # variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
 # while the interpreter runs; runtime: every CMOVcc check right, the
 # exhausted stack reported with exit status 255).
-all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 comspec-unset comspec-missing
-  comspec-other-drive redirected memory runtime-raw runtime-vcpi runtime-dpmi)
+all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free140 comspec-unset
+  comspec-missing comspec-other-drive redirected memory memory-vcpi memory-dpmi runtime-raw runtime-vcpi
+  runtime-dpmi)
 himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
   case $1 in
     himem | free* | runtime-raw) echo himem ;;
-    jemm386* | runtime-vcpi | novcpi) echo himem jemm386 ;;
+    jemm386* | runtime-vcpi | memory-vcpi | novcpi) echo himem jemm386 ;;
     jemmex) echo jemmex ;;
-    cwsdpmi | runtime-dpmi) echo himem jemm386 cwsdpmi ;;
+    cwsdpmi | runtime-dpmi | memory-dpmi) echo himem jemm386 cwsdpmi ;;
     cwsdpmi-himem) echo himem cwsdpmi ;;
   esac
 }
 config_lines() {
   case $1 in
     himem | free* | runtime-raw | cwsdpmi-himem) echo "$himem_line" ;;
-    jemm386 | runtime-vcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
+    jemm386 | runtime-vcpi | memory-vcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
     jemmex) echo 'DEVICE=C:\JEMMEX.EXE NOEMS' ;;
     novcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line NOVCPI" ;;
     jemm386-ems) printf '%s\n%s\n' "$himem_line" 'DEVICE=C:\JEMM386.EXE' ;;
-    cwsdpmi | runtime-dpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
+    cwsdpmi | runtime-dpmi | memory-dpmi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
   esac
 }
 batch_lines() {
   case $1 in
     cwsdpmi* | runtime-dpmi) echo 'C:\CWSDPMI.EXE -p' ;;
+    memory-dpmi) printf '%s\n%s\n' 'C:\CWSDPMI.EXE -p' 'SET COMSPEC=C:\MCBLIST.COM' ;;
     free*) echo "C:\\EAT.COM ${1#free}" ;;
     comspec-unset) echo 'SET COMSPEC=' ;;
     comspec-missing) echo 'SET COMSPEC=C:\NONE\COMMAND.COM' ;;
     comspec-other-drive) echo 'SET COMSPEC=A:\COMMAND.COM' ;;
-    memory) echo 'SET COMSPEC=C:\MCBLIST.COM' ;;
+    memory | memory-vcpi) echo 'SET COMSPEC=C:\MCBLIST.COM' ;;
   esac
 }
 expectation() {
   case $1 in
     comspec-missing) echo kept ;;
-    memory) echo memory ;;
+    memory*) echo memory ;;
     runtime-*) echo runtime ;;
     novcpi) echo refused ;;
     *) echo full ;;

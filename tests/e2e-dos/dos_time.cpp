@@ -19,8 +19,7 @@ void WriteTime() {
 }
 
 bool TailIs(const char* word) {
-  const char* psp =
-      static_cast<const char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  const char* psp = static_cast<const char*>(taviko::dos::RealPointer(taviko::dos::PspSegment()));
   std::size_t length = std::strlen(word);
   return psp[0x81] == ' ' && std::memcmp(psp + 0x82, word, length) == 0 &&
          psp[0x82 + length] == '\r';

@@ -36,7 +36,9 @@ install_programs() {
 # shell and COMSPEC=Z:\COMMAND.COM; the session ends after the last command.
 # The processor is a 386 (DOSBox faults on instructions of later ones);
 # the display a VGA, or what DOS_MACHINE names (hercules: monochrome).
-# DOS_SERIAL, if set, is the setting of COM1 (serial1 of DOSBox).
+# DOS_SERIAL, if set, is the setting of COM1 (serial1 of DOSBox); DOS_MEMSIZE
+# the megabytes of memory (16), DOS_XMS false for a machine without XMS and
+# EMS (whose extended memory int 15h AH=88h reports).
 dos_run() {
   local config=$WORK/dosbox.conf
   {
@@ -45,14 +47,17 @@ dos_run() {
 output=surface
 [dosbox]
 machine=${DOS_MACHINE:-svga_s3}
-memsize=16
+memsize=${DOS_MEMSIZE:-16}
 [cpu]
 core=normal
 cputype=386_slow
 cycles=fixed 20000
 ${DOS_SERIAL:+[serial]
 serial1=$DOS_SERIAL
-}[mixer]
+}[dos]
+xms=${DOS_XMS:-true}
+ems=${DOS_XMS:-true}
+[mixer]
 nosound=true
 [speaker]
 pcspeaker=false

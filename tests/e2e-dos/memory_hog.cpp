@@ -18,8 +18,7 @@ constexpr std::uint32_t kEnvironmentParagraphs = 64;
 
 // The words of the command tail.
 std::vector<std::string> Words() {
-  const char* psp =
-      static_cast<const char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+  const char* psp = static_cast<const char*>(taviko::dos::RealPointer(taviko::dos::PspSegment()));
   std::vector<std::string> words(1);
   for (int at = 0x81; at < 0x100 && psp[at] != '\r'; ++at) {
     if (psp[at] != ' ') {
@@ -31,13 +30,19 @@ std::vector<std::string> Words() {
   return words;
 }
 
+// Puts `path` with its NUL at the start of the transfer buffer (DS:DX).
+void PutPath(RealModeRegisters& registers, const std::string& path) {
+  std::memcpy(taviko::dos::TransferBuffer(), path.c_str(), path.size() + 1);
+  registers.ds = taviko::dos::TransferSegment();
+  registers.edx = 0;
+}
+
 // The paragraphs DOS needs to load an .EXE: its load module and minimum
 // allocation, from the MZ header.
 std::uint32_t LoadParagraphs(const std::string& path) {
   RealModeRegisters registers;
   registers.eax = 0x3D00;
-  registers.ds = taviko::dos::SegmentOf(path.c_str());
-  registers.edx = taviko::dos::OffsetOf(path.c_str());
+  PutPath(registers, path);
   CallReal(0x21, registers);
   if (registers.Carry()) return 0;
   std::uint16_t handle = registers.Ax();
@@ -46,9 +51,9 @@ std::uint32_t LoadParagraphs(const std::string& path) {
   registers.eax = 0x3F00;
   registers.ebx = handle;
   registers.ecx = sizeof header;
-  registers.ds = taviko::dos::SegmentOf(header);
-  registers.edx = taviko::dos::OffsetOf(header);
+  registers.ds = taviko::dos::TransferSegment();
   CallReal(0x21, registers);
+  std::memcpy(header, taviko::dos::TransferBuffer(), sizeof header);
   registers = {};
   registers.eax = 0x3E00;
   registers.ebx = handle;
@@ -79,24 +84,20 @@ int main(int, char**) {
     registers.ebx = largest - keep;
     CallReal(0x21, registers);
   }
-  static char tail[] = "\0\r";
-  static const char fcb[16] = {};
-  struct {
-    std::uint16_t environment, tail_offset, tail_segment, fcb1_offset, fcb1_segment, fcb2_offset,
-        fcb2_segment;
-  } exec{0,
-         taviko::dos::OffsetOf(tail),
-         taviko::dos::SegmentOf(tail),
-         taviko::dos::OffsetOf(fcb),
-         taviko::dos::SegmentOf(fcb),
-         taviko::dos::OffsetOf(fcb),
-         taviko::dos::SegmentOf(fcb)};
+  // The path, then EXEC's block at 256, an empty tail at 272 and a blank
+  // FCB at 288 in the transfer buffer.
+  if (program.size() >= 256) return 254;
+  std::uint16_t segment = taviko::dos::TransferSegment();
+  char* buffer = taviko::dos::TransferBuffer();
+  const std::uint16_t exec[7] = {0, 272, segment, 288, segment, 288, segment};
+  std::memcpy(buffer + 256, exec, sizeof exec);
+  std::memcpy(buffer + 272, "\0\r", 2);
+  std::memset(buffer + 288, 0, 16);
   registers = {};
   registers.eax = 0x4B00;
-  registers.ds = taviko::dos::SegmentOf(program.c_str());
-  registers.edx = taviko::dos::OffsetOf(program.c_str());
-  registers.es = taviko::dos::SegmentOf(&exec);
-  registers.ebx = taviko::dos::OffsetOf(&exec);
+  PutPath(registers, program);
+  registers.es = segment;
+  registers.ebx = 256;
   CallReal(0x21, registers);
   if (registers.Carry()) return 254;
   registers = {};

@@ -28,7 +28,7 @@ RealModeRegisters Dos(std::uint32_t ax, std::uint32_t dx = 0) {
 
 int main(int, char**) {
   const auto* psp =
-      static_cast<const unsigned char*>(taviko::dos::AtLinear(taviko::dos::PspSegment() * 16u));
+      static_cast<const unsigned char*>(taviko::dos::RealPointer(taviko::dos::PspSegment()));
   char tail[128] = {};
   int length = 0;
   for (int at = 0x81; at < 0x100 && psp[at] != '\r'; ++at)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A missing configuration in DOSBox: the report on rows 13 and 14 below the
-# empty table, the cursor on row 21, nothing deleted, exit status 0. Running
-# out of memory before the configuration is read is fatal: exit status 255.
+# empty table, the cursor on row 21, nothing deleted, exit status 0, also
+# when the program is given no more conventional memory than it loads in
+# (its image and heap live above 1 MB; memory_test.sh has the fatal case of
+# no memory there).
 # Exit statuses are seen by IF ERRORLEVEL, one output file per check (DOSBox
 # makes a redirection's file even when the IF does not hold).
 source "$(dirname "$0")/lib.sh"
@@ -14,14 +16,16 @@ cp "$HOG_EXE" "$DRIVE/HOG.EXE"
   printf 'SCRDUMP.COM > REPORT.BIN\n'
   printf 'TAVIKO.EXE  my.cfg\nIF ERRORLEVEL 1 ECHO failed > MYCFG1.TXT\n'
   printf 'SCRDUMP.COM > MYCFG.BIN\n'
-  # 16 paragraphs of memory beyond the load: not even the frame can be built.
+  # 16 paragraphs of memory beyond the load.
   printf 'HOG.EXE 16 TAVIKO.EXE > HOG.TXT\n'
-  printf 'IF ERRORLEVEL 255 ECHO fatal > HOG255.TXT\n'
+  printf 'IF ERRORLEVEL 1 ECHO failed > HOG1.TXT\n'
 } | dos_run
 
 check_eq "no configuration: exit status below 1" "" "$(cat "$DRIVE/NOCFG1.TXT")"
 check_eq "my.cfg: exit status below 1" "" "$(cat "$DRIVE/MYCFG1.TXT")"
-check_eq "little memory: exit status 255" "fatal" "$(tr -d '\r\n ' <"$DRIVE/HOG255.TXT")"
+check_eq "little memory: exit status below 1" "" "$(cat "$DRIVE/HOG1.TXT")"
+tr -d '\r' <"$DRIVE/HOG.TXT" | has_match -F "Error accessing Specified file 'TAVIKO.CFG'" &&
+  pass "little memory: the report" || fail "little memory: no report in the stream"
 
 for case in "REPORT TAVIKO.CFG" "MYCFG MY.CFG"; do
   read -r dump name <<<"$case"

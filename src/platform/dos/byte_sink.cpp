@@ -25,12 +25,7 @@ class StandardOutput final : public ByteSink {
   // A failed or short write is ignored.
   void Flush() override {
     if (buffer_.empty()) return;
-    dos::RealModeRegisters registers;
-    registers.eax = 0x4000;
-    registers.ebx = 1;
-    registers.ecx = static_cast<std::uint32_t>(buffer_.size());
-    dos::PointDsDx(registers, buffer_.data());
-    dos::Int21(registers);
+    dos::WriteHandle(1, buffer_.data(), buffer_.size());
     buffer_.clear();
   }
 

@@ -24,7 +24,7 @@ struct VideoState {
 
 template <typename T>
 T BiosData(std::uint32_t offset) {
-  return *static_cast<volatile T*>(dos::AtLinear(0x400 + offset));
+  return *static_cast<volatile T*>(dos::LinearPointer(0x400 + offset));
 }
 
 VideoState CurrentVideoState() {
@@ -145,7 +145,7 @@ class VideoDisplay final : public Display {
     std::uint32_t base = state_.mode == kMonochromeMode ? 0xB0000 : 0xB8000;
     std::uint32_t page_start = BiosData<std::uint16_t>(0x4E);
     std::uint32_t index = static_cast<std::uint32_t>((row - 1) * state_.size.columns + column - 1);
-    return static_cast<volatile std::uint8_t*>(dos::AtLinear(base + page_start + 2 * index));
+    return static_cast<volatile std::uint8_t*>(dos::LinearPointer(base + page_start + 2 * index));
   }
 
   // Scrolls rows first..last up by `lines` (0 blanks them), blanking with 07h.

@@ -14,7 +14,7 @@ constexpr std::uint32_t kPspSize = 0x100;
 constexpr std::uint32_t kMaxEnvironment = 32768;
 
 const char* InPsp(std::uint32_t offset) {
-  return static_cast<const char*>(dos::AtLinear(dos::PspSegment() * 16u + offset));
+  return static_cast<const char*>(dos::RealPointer(dos::PspSegment())) + offset;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ std::vector<std::string> EnvironmentStrings() {
   std::uint16_t segment;
   __builtin_memcpy(&segment, InPsp(kEnvironmentSegmentOffset), sizeof segment);
   if (segment == 0) return strings;
-  const char* block = static_cast<const char*>(dos::AtLinear(segment * 16u));
+  const char* block = static_cast<const char*>(dos::RealPointer(segment));
   std::uint32_t at = 0;
   while (at < kMaxEnvironment && block[at] != '\0') {
     std::string entry;

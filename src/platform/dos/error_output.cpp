@@ -16,12 +16,7 @@ class StandardError final : public Diagnostics {
     line += ": ";
     line += text;
     line += "\r\n";
-    dos::RealModeRegisters registers;
-    registers.eax = 0x4000;
-    registers.ebx = 2;
-    registers.ecx = static_cast<std::uint32_t>(line.size());
-    dos::PointDsDx(registers, line.c_str());
-    dos::Int21(registers);
+    dos::WriteHandle(2, line.data(), line.size());
   }
 
  private:

@@ -53,7 +53,8 @@ class DosFileSystem final : public FileSystem {
     if (HasNul(full_path)) Raise(ErrorKind::kBadFileName, "open");
     dos::RealModeRegisters registers;
     registers.eax = 0x3D00 | kReadDenyRead;
-    dos::PointDsDx(registers, full_path.c_str());
+    if (!dos::PointDsDx(registers, full_path.c_str()))
+      Raise(ErrorKind::kPathNotFound, "open " + full_path);
     registers = dos::Int21(registers);
     if (registers.Carry()) Raise(OpenErrorKind(registers.Ax()), "open " + full_path);
     std::unique_ptr<ReadStream> file = dos::HandleReader(registers.Ax(), kMaxTransfer, false, "");
@@ -82,13 +83,13 @@ class DosFileSystem final : public FileSystem {
   std::string CurrentDirectory(char letter) override {
     letter = RaiseLetter(letter);
     if (letter < 'A' || letter > 'Z') Raise(ErrorKind::kDeviceUnavailable, "current directory");
-    char directory[64] = {};
+    char directory[64];
     dos::RealModeRegisters registers;
     registers.eax = 0x4700;
     registers.edx = static_cast<std::uint32_t>(letter - 'A' + 1);
-    registers.ds = dos::SegmentOf(directory);
-    registers.esi = dos::OffsetOf(directory);
+    registers.ds = dos::TransferSegment();
     if (dos::Int21(registers).Carry()) Raise(ErrorKind::kDeviceUnavailable, "current directory");
+    std::memcpy(directory, dos::TransferBuffer(), sizeof directory);
     directory[sizeof directory - 1] = '\0';
     return directory;
   }

@@ -15,10 +15,9 @@ constexpr std::uint16_t kMaxRead = 0xFFFF;
 // with its carriage return and line feed; Ctrl-Z ends the data.
 // Raises kDeviceUnavailable when CON cannot be opened.
 std::unique_ptr<ReadStream> OpenTerminalKeyboard() {
-  static const char kConsole[] = "CON";
   dos::RealModeRegisters registers;
   registers.eax = 0x3D00;
-  dos::PointDsDx(registers, kConsole);
+  dos::PointDsDx(registers, "CON");
   registers = dos::Int21(registers);
   if (registers.Carry()) Raise(ErrorKind::kDeviceUnavailable, "open keyboard");
   return dos::HandleReader(registers.Ax(), kMaxRead, true, "keyboard");

@@ -62,7 +62,7 @@ std::unique_ptr<ReadStream> OpenSerialDevice(const std::string& device_path,
                                              const SerialSettings& settings) {
   int port = device_path == "COM1" ? 0 : device_path == "COM2" ? 1 : -1;
   if (port < 0) Raise(ErrorKind::kDeviceUnavailable, "open " + device_path);
-  std::uint16_t base = *static_cast<volatile std::uint16_t*>(dos::AtLinear(0x400 + 2u * port));
+  std::uint16_t base = *static_cast<volatile std::uint16_t*>(dos::LinearPointer(0x400 + 2u * port));
   std::optional<std::uint8_t> initialisation = BiosSerialInitialisation(settings);
   if (base == 0 || !initialisation) Raise(ErrorKind::kDeviceUnavailable, "open " + device_path);
   Int14(*initialisation, port);

@@ -26,11 +26,12 @@ class HandleStream final : public ReadStream {
     RealModeRegisters registers;
     registers.eax = 0x3F00;
     registers.ebx = handle_;
-    registers.ecx = static_cast<std::uint32_t>(size < max_read_ ? size : max_read_);
-    registers.ds = SegmentOf(buffer);
-    registers.edx = OffsetOf(buffer);
+    std::size_t most = max_read_ < TransferSize() ? max_read_ : TransferSize();
+    registers.ecx = static_cast<std::uint32_t>(size < most ? size : most);
+    registers.ds = TransferSegment();
     registers = Int21(registers);
     if (registers.Carry()) Raise(ErrorKind::kDeviceIoError, read_where_);
+    std::memcpy(buffer, TransferBuffer(), registers.Ax());
     return registers.Ax();
   }
   void Close() override {
@@ -55,14 +56,27 @@ class HandleStream final : public ReadStream {
   bool open_ = true;
 };
 
-// Real-mode code: IRET; MOV AL,3 + IRET.
-alignas(16) const std::uint8_t kIgnoreCode[] = {0xCF};
-alignas(16) const std::uint8_t kFailCode[] = {0xB0, 0x03, 0xCF};
+// Real-mode code, after the transfer buffer's data: IRET; MOV AL,3 + IRET.
+constexpr std::uint8_t kHandlerCode[] = {0xCF, 0xB0, 0x03, 0xCF};
+static_assert(sizeof kHandlerCode <= kTransferCodeSize);
+constexpr std::uint16_t kIgnoreCode = 0, kFailCode = 1;
 
 RunVector* run_vectors = nullptr;
 int saved_break_checking = -1;
 
-FarPointer FarPointerOf(const void* object) { return {OffsetOf(object), SegmentOf(object)}; }
+FarPointer HandlerAt(std::uint16_t at) {
+  std::memcpy(TransferBuffer() + TransferSize(), kHandlerCode, sizeof kHandlerCode);
+  return {static_cast<std::uint16_t>(TransferSize() + at), TransferSegment()};
+}
+
+// Copies `text` with its NUL to `at` in the transfer buffer, when it fits
+// in half of it.
+bool PutText(std::uint16_t at, const char* text) {
+  std::size_t size = std::strlen(text) + 1;
+  if (size > SecondHalf()) return false;
+  std::memcpy(TransferBuffer() + at, text, size);
+  return true;
+}
 
 void SetBreakChecking(int setting) {
   RealModeRegisters registers;
@@ -89,14 +103,18 @@ RealModeRegisters Int10(RealModeRegisters registers) {
   return registers;
 }
 
-void PointDsDx(RealModeRegisters& registers, const char* text) {
-  registers.ds = SegmentOf(text);
-  registers.edx = OffsetOf(text);
+bool PointDsDx(RealModeRegisters& registers, const char* text) {
+  if (!PutText(0, text)) return false;
+  registers.ds = TransferSegment();
+  registers.edx = 0;
+  return true;
 }
 
-void PointEsDi(RealModeRegisters& registers, const char* text) {
-  registers.es = SegmentOf(text);
-  registers.edi = OffsetOf(text);
+bool PointEsDi(RealModeRegisters& registers, const char* text) {
+  if (!PutText(SecondHalf(), text)) return false;
+  registers.es = TransferSegment();
+  registers.edi = SecondHalf();
+  return true;
 }
 
 namespace {
@@ -105,7 +123,7 @@ std::uint16_t PathCall(std::uint32_t ax, const char* path, std::uint32_t cx = 0)
   RealModeRegisters registers;
   registers.eax = ax;
   registers.ecx = cx;
-  PointDsDx(registers, path);
+  if (!PointDsDx(registers, path)) return kPathNotFound;
   registers = Int21(registers);
   return registers.Carry() ? registers.Ax() : std::uint16_t{0};
 }
@@ -122,8 +140,7 @@ std::uint16_t SetAttributes(const char* path, std::uint8_t set) {
 std::uint16_t RenameFile(const char* from, const char* to) {
   RealModeRegisters registers;
   registers.eax = 0x5600;
-  PointDsDx(registers, from);
-  PointEsDi(registers, to);
+  if (!PointDsDx(registers, from) || !PointEsDi(registers, to)) return kPathNotFound;
   registers = Int21(registers);
   return registers.Carry() ? registers.Ax() : std::uint16_t{0};
 }
@@ -131,7 +148,7 @@ std::uint16_t RenameFile(const char* from, const char* to) {
 std::uint16_t GetAttributes(const char* path, std::uint8_t& attributes) {
   RealModeRegisters registers;
   registers.eax = 0x4300;
-  PointDsDx(registers, path);
+  if (!PointDsDx(registers, path)) return kPathNotFound;
   registers = Int21(registers);
   if (registers.Carry()) return registers.Ax();
   attributes = static_cast<std::uint8_t>(registers.ecx);
@@ -144,8 +161,8 @@ SearchArea::SearchArea() {
   saved_segment_ = registers.es;
   registers = RealModeRegisters();
   registers.eax = 0x1A00;
-  registers.ds = SegmentOf(&record);
-  registers.edx = OffsetOf(&record);
+  registers.ds = TransferSegment();
+  registers.edx = SecondHalf();
   Int21(registers);
 }
 
@@ -161,16 +178,18 @@ bool SearchArea::First(const char* path, std::uint8_t attributes) {
   RealModeRegisters registers;
   registers.eax = 0x4E00;
   registers.ecx = attributes;
-  PointDsDx(registers, path);
-  bool found = !Int21(registers).Carry();
-  record.name[sizeof record.name - 1] = '\0';
-  return found;
+  return PointDsDx(registers, path) && Found(Int21(registers));
 }
 
 bool SearchArea::Next() {
-  bool found = !Int21(0x4F00).Carry();
+  std::memcpy(TransferBuffer() + SecondHalf(), &record, sizeof record);
+  return Found(Int21(0x4F00));
+}
+
+bool SearchArea::Found(const RealModeRegisters& registers) {
+  std::memcpy(&record, TransferBuffer() + SecondHalf(), sizeof record);
   record.name[sizeof record.name - 1] = '\0';
-  return found;
+  return !registers.Carry();
 }
 
 int DosVersion() {
@@ -200,8 +219,8 @@ void SetInterruptVector(int vector, FarPointer handler) {
   Int21(registers);
 }
 
-FarPointer IgnoreHandler() { return FarPointerOf(kIgnoreCode); }
-FarPointer FailCriticalErrorHandler() { return FarPointerOf(kFailCode); }
+FarPointer IgnoreHandler() { return HandlerAt(kIgnoreCode); }
+FarPointer FailCriticalErrorHandler() { return HandlerAt(kFailCode); }
 
 RunVector::RunVector(int vector, FarPointer handler)
     : vector_(vector), saved_(InterruptVector(vector)), handler_(handler), next_(run_vectors) {

@@ -17,9 +17,16 @@ RealModeRegisters Int21(std::uint16_t ax);
 // int 10h (video BIOS).
 RealModeRegisters Int10(RealModeRegisters registers);
 
-// Points DS:DX (ES:DI) of `registers` at a NUL-terminated text.
-void PointDsDx(RealModeRegisters& registers, const char* text);
-void PointEsDi(RealModeRegisters& registers, const char* text);
+// Copies a NUL-terminated text into the first (second) half of the
+// transfer buffer and points DS:DX (ES:DI) of `registers` at the copy.
+// False, with nothing copied, when the text and its NUL take more than
+// half the buffer: DOS keeps its paths far shorter.
+bool PointDsDx(RealModeRegisters& registers, const char* text);
+bool PointEsDi(RealModeRegisters& registers, const char* text);
+
+// Where in the transfer buffer a call puts what it does not pass by
+// PointDsDx (the second half, as PointEsDi).
+inline std::uint16_t SecondHalf() { return TransferSize() / 2; }
 
 // Directory entry attributes.
 inline constexpr std::uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolumeLabel = 0x08,
@@ -30,7 +37,7 @@ inline constexpr std::uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooManyOpe
                                kAccessDenied = 5, kInvalidDrive = 15, kNotReady = 21;
 
 // File calls on NUL-terminated paths (int 21h); each gives 0 when it worked,
-// else DOS's error code.
+// else DOS's error code (kPathNotFound for a path too long for DOS).
 std::uint16_t DeleteFile(const char* path);                       // AH=41h
 std::uint16_t RenameFile(const char* from, const char* to);       // AH=56h, within one drive
 std::uint16_t MakeDirectory(const char* path);                    // AH=39h
@@ -64,8 +71,10 @@ struct [[gnu::packed]] SearchRecord {
 };
 static_assert(sizeof(SearchRecord) == 43);
 
-// A directory search: its record is the disk transfer area while it lives
-// (the one found before is put back at the end).
+// A directory search: the disk transfer area lies in the transfer buffer
+// while it lives (the one found before is put back at the end), and
+// `record` holds a copy of it, written back before each Next, so that
+// other calls may use the buffer in between.
 class SearchArea {
  public:
   SearchArea();
@@ -82,6 +91,9 @@ class SearchArea {
   SearchRecord record{};
 
  private:
+  // Takes the record from the disk transfer area; whether the call found one.
+  bool Found(const RealModeRegisters& registers);
+
   std::uint16_t saved_offset_;
   std::uint16_t saved_segment_;
 };
