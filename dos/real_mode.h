@@ -20,9 +20,8 @@ struct RealModeRegisters {
 
 // Issues interrupt `vector` in real mode with `registers`, and updates them
 // with what the handler returned. Real mode reaches no address of the
-// image: a DS or ES that points into the image is a fault of the program,
-// which is reported on standard error and ends it with status 255 (the
-// emergency hook runs first). Cannot fail otherwise.
+// image (it lies above the first megabyte): what a call reads or writes
+// goes through the transfer buffer. Cannot fail.
 void CallReal(int vector, RealModeRegisters& registers);
 
 // The image's pointer to linear address `linear` of conventional memory

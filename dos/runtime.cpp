@@ -253,31 +253,7 @@ void DosStackExhausted() {
 
 namespace taviko::dos {
 
-namespace {
-
-// Whether real-mode segment `segment` starts within the image. Never so
-// where the image lies above what real mode reaches.
-bool InImage(std::uint16_t segment) {
-  std::uint32_t first = dos_startup_block->image_linear >> 4;
-  std::uint32_t paragraphs = (reinterpret_cast<std::uintptr_t>(__bss_end) + 15) >> 4;
-  return segment - first < paragraphs;
-}
-
-// A call handed an address of the image: a fault of the program, which
-// real mode would take for some other memory.
-[[noreturn]] void RefuseImageAddress(int vector, std::uint16_t ax) {
-  char message[] = "\r\nint 00h AX=0000h handed an address in the program\r\n";
-  WriteHex(message + 6, static_cast<std::uint32_t>(vector), 2);
-  WriteHex(message + 13, ax, 4);
-  WriteStandardError(message);
-  RunEmergencyHook();
-  dos_exit(255);
-}
-
-}  // namespace
-
 void CallReal(int vector, RealModeRegisters& registers) {
-  if (InImage(registers.ds) || InImage(registers.es)) RefuseImageAddress(vector, registers.Ax());
   dos_call_real(vector, &registers);
 }
 

@@ -1,31 +1,20 @@
 #!/usr/bin/env bash
-# A program made with the DOS start-up that hands DOS a real-mode address
-# of its own image (not one in the transfer buffer), in DS or in ES, is
-# stopped before the call: the message on the console, exit status 255,
-# nothing done, and DOS goes on.
+# The image lies above the first megabyte, where real mode cannot reach it:
+# a program made with the DOS start-up finds no real-mode address for a
+# text of its own nor for an EXEC block of its own (DEEP.EXE ADDRESS and
+# EXEC say ABOVE and end with status 0), so no DOS call can be handed one.
 source "$(dirname "$0")/lib.sh"
 
 install_programs
 cp "$DEEP_EXE" "$DRIVE/DEEP.EXE"
 {
   for mode in ADDRESS EXEC; do
-    printf 'CLS\nDEEP.EXE %s > %.1s.TXT\nIF ERRORLEVEL 255 ECHO fatal > %.1s255.TXT\n' $mode $mode $mode
-    printf 'SCRDUMP.COM > %.1s.BIN\n' $mode
+    printf 'DEEP.EXE %s > %.1s.TXT\nIF ERRORLEVEL 1 ECHO failed > %.1sERR.TXT\n' $mode $mode $mode
   done
-  printf 'DOSTIME.EXE > AFTER.TXT\n'
 } | dos_run
-for case in "ADDRESS 4000" "EXEC 4B00"; do
-  read -r mode ax <<<"$case"
+for mode in ADDRESS EXEC; do
   file=$DRIVE/${mode:0:1}
-  if [ "$(tr -d '\r\n' <"$file.TXT")" = ABOVE ]; then
-    echo "$mode: the image lies above what real mode reaches: no such address" >&2
-    continue
-  fi
-  check_eq "$mode: exit status 255" "fatal" "$(tr -d '\r\n ' <"${file}255.TXT")"
-  check_eq "$mode: nothing written" "" "$(cat "$file.TXT")"
-  message=$(for row in $(seq 1 25); do screen_row "$file.BIN" "$row"; echo; done |
-    grep -c "int 21h AX=${ax}h handed an address in the program" || true)
-  check_eq "$mode: the message" 1 "$message"
+  check_eq "$mode: no real-mode address of the image" ABOVE "$(tr -d '\r\n' <"$file.TXT")"
+  check_eq "$mode: exit status 0" "" "$(cat "${file}ERR.TXT" 2>/dev/null)"
 done
-check_eq "a program runs after them" 1 "$(grep -c ':' "$DRIVE/AFTER.TXT")"
 finish

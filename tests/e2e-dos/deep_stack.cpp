@@ -3,9 +3,9 @@
 // With ADDRESS it instead hands DOS, as a program that forgot the transfer
 // buffer would, the real-mode address of a text of its own in DS:DX to
 // write on standard output; with EXEC that of an EXEC block of its own in
-// ES:BX (to run C:\NONE.EXE). The runtime refuses the call and ends it
-// with exit status 255. Where real mode cannot reach the image (above the
-// first megabyte) it writes ABOVE and ends with status 0.
+// ES:BX (to run C:\NONE.EXE). Where real mode cannot reach the image
+// (above the first megabyte, as the start-up puts it) no such address
+// exists: it writes ABOVE and ends with status 0.
 #include <cstdint>
 #include <cstring>
 
