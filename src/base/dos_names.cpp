@@ -221,6 +221,17 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
   return forms;
 }
 
+bool MayBeAliasOf(std::string_view form, std::string_view host_name) {
+  std::size_t tilde = form.find('~');
+  if (tilde == std::string_view::npos) return false;
+  std::size_t end = std::min(form.find('.', tilde), form.size());
+  std::string_view digits = form.substr(tilde + 1, end - tilde - 1);
+  if (digits.empty() || digits.size() > 7 || digits.front() == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return AliasName(BasisOf(host_name), std::stoul(std::string(digits))) == form;
+}
+
 namespace {
 
 // A number of seven digits would let an alias lose its whole name part

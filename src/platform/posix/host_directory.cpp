@@ -41,6 +41,10 @@ bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
   return host_first < 0x80 && FoldNameByte(host_name.front()) == FoldNameByte(first);
 }
 
+long long ChangeTime(const struct stat& status) {
+  return static_cast<long long>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
@@ -56,9 +60,21 @@ bool HostDirectory::Readable() {
       device_ = status.st_dev;
       inode_ = status.st_ino;
       estimated_entries_ = static_cast<std::size_t>(status.st_size) / 24;
+      changed_ = ChangeTime(status);
     }
   }
   return *readable_;
+}
+
+std::optional<HostDirectory::Stamp> HostDirectory::OpenedStamp() {
+  if (!Readable()) return std::nullopt;
+  return Stamp{device_, inode_, changed_};
+}
+
+bool HostDirectory::UnchangedSinceOpened() {
+  struct stat status {};
+  return Readable() && Handle() >= 0 && fstat(Handle(), &status) == 0 && status.st_dev == device_ &&
+         status.st_ino == inode_ && ChangeTime(status) == changed_;
 }
 
 int HostDirectory::Handle() {
