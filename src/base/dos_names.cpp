@@ -116,8 +116,14 @@ std::string PatternKey(std::string_view pattern) {
 }  // namespace
 
 bool IsForbiddenNameByte(unsigned char byte) {
-  return byte < 0x20 ||
-         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(byte)) != std::string_view::npos;
+  // Asked for every character of every name a directory holds: a table.
+  static constexpr std::array<bool, 256> kForbidden = [] {
+    std::array<bool, 256> forbidden{};
+    for (unsigned char c = 0; c < 0x20; ++c) forbidden[c] = true;
+    for (char c : std::string_view("\"+,:;<=>[]|")) forbidden[static_cast<unsigned char>(c)] = true;
+    return forbidden;
+  }();
+  return kForbidden[byte];
 }
 
 char FoldNameByte(char byte) {
@@ -268,6 +274,24 @@ std::string AliasGroupOfName(std::string_view host_name) {
   }
   AliasBasis basis = BasisOf(host_name);
   return AliasGroup(basis.name, basis.extension);
+}
+
+bool InAliasGroup(std::string_view host_name, std::string_view group) {
+  // Blanks and leading dots are no part of the alias basis; its first
+  // character and whether it has an extension show in the bytes.
+  std::size_t start = host_name.find_first_not_of(". ");
+  if (start != std::string_view::npos && group.size() >= 2) {
+    auto first = static_cast<unsigned char>(host_name[start]);
+    char folded = FoldNameByte(static_cast<char>(first));
+    if (first < 0x80 &&
+        (IsUnfitNameByte(static_cast<unsigned char>(folded)) ? '_' : folded) != group.front())
+      return false;
+    std::size_t dot = host_name.rfind('.');
+    bool extension = dot != std::string_view::npos && dot > start &&
+                     host_name.find_first_not_of(' ', dot + 1) != std::string_view::npos;
+    if (extension != (group.size() > 2)) return false;
+  }
+  return AliasGroupOfName(host_name) == group;
 }
 
 std::string AliasGroupOfForm(std::string_view form) {

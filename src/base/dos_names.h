@@ -53,6 +53,9 @@ bool MayBeAliasOf(std::string_view form, std::string_view host_name);
 // them among all the names of the directory, so an alias is decided by the
 // names of its group alone.
 std::string AliasGroupOfName(std::string_view host_name);
+// Whether AliasGroupOfName(host_name) is `group`, told from a glance at the
+// bytes for most names that are not: for a pass over a large directory.
+bool InAliasGroup(std::string_view host_name, std::string_view group);
 // The group of the names that decide which entry has the 8.3 form `form`.
 std::string AliasGroupOfForm(std::string_view form);
 inline constexpr std::size_t kAliasGroupsApart = 999'999;

@@ -169,6 +169,29 @@ TEST(AliasGroupTest, EachGroupAloneGivesTheFormsOfTheWholeDirectory) {
   EXPECT_EQ(FormsByGroup(long_run), AssignDosNames(long_run));
 }
 
+TEST(AliasGroupTest, TheQuickTestOfAGroupAgreesWithTheGroupOfEachName) {
+  const std::vector<std::string> pieces = {"a", "s", "S",        ".",    "..",  " ",  "~",
+                                           "1", "+", "\xC3\xA9", "\xFF", "x.y", "txt"};
+  unsigned seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  std::vector<std::string> names;
+  std::set<std::string> groups = {"S.", "S.TXT", "~.", "_.Y"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    for (unsigned length = 1 + next() % 6; length > 0; --length)
+      name += pieces[next() % pieces.size()];
+    names.push_back(name);
+    groups.insert(AliasGroupOfName(name));
+  }
+  for (const std::string& name : names)
+    for (const std::string& group : groups)
+      ASSERT_EQ(InAliasGroup(name, group), AliasGroupOfName(name) == group)
+          << "'" << name << "' in " << group;
+}
+
 TEST(MatchesDosPatternTest, MatchesNameAndExtensionSeparately) {
   struct Case {
     const char* pattern;

@@ -19,6 +19,7 @@ namespace {
 // A pass for a wildcard keeps the whole listing only for directories up to
 // this many entries; a larger one keeps only what matches.
 constexpr std::size_t kKeptListingLimit = 4096;
+constexpr std::size_t kReadBufferBytes = 128 * 1024;
 
 bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
 
@@ -93,19 +94,23 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
 template <typename Visit>
 bool HostDirectory::ReadNames(Visit&& visit) {
   if (!Readable()) return false;
-  int fd = openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd), closedir);
-  if (!directory) {
-    close(fd);
-    return false;
-  }
+  UniqueFd fd(openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   ++reads_;
-  while (const dirent* entry = readdir(directory.get())) {
-    std::string_view name = entry->d_name;
-    if (!IsLeftOut(name)) visit(name, entry->d_type);
+  // The entries as the host gives them, many to a call: a directory of
+  // 100,000 names costs a few dozen calls. A failing call ends the names.
+  std::vector<char> buffer(kReadBufferBytes);
+  for (;;) {
+    ssize_t got = getdents64(fd.get(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      std::string_view name = entry->d_name;
+      if (!IsLeftOut(name)) visit(name, entry->d_type);
+      at += entry->d_reclen;
+    }
   }
-  return true;
 }
 
 HostDirectory::Listing HostDirectory::SortedListing(
@@ -184,14 +189,18 @@ std::optional<HostDirectory::Entry> HostDirectory::FromAliasGroup(const std::str
     std::vector<std::pair<std::string, unsigned char>> read;
     std::vector<std::pair<std::string, unsigned char>> all;
     std::size_t entries = 0;
+    // A directory whose size on the host tells that it is large is not
+    // copied whole on the way.
+    bool keep_all = estimated_entries_ <= 4 * kKeptListingLimit;
     bool ok = ReadNames([&](std::string_view name, unsigned char type) {
-      if (++entries <= kKeptListingLimit) all.emplace_back(name, type);
-      if (entries == kKeptListingLimit + 1)
+      ++entries;
+      if (keep_all && entries <= kKeptListingLimit) all.emplace_back(name, type);
+      if (keep_all && entries == kKeptListingLimit + 1)
         std::vector<std::pair<std::string, unsigned char>>().swap(all);
-      if (AliasGroupOfName(name) == group) read.emplace_back(name, type);
+      if (InAliasGroup(name, group)) read.emplace_back(name, type);
     });
     if (!ok) return std::nullopt;
-    if (entries <= kKeptListingLimit) {
+    if (keep_all && entries <= kKeptListingLimit) {
       // A small directory is kept whole, as a first look at it would keep it.
       listing_ = SortedListing(std::move(all));
       return FromListing(form);
