@@ -19,7 +19,8 @@ namespace {
 // A pass for a wildcard keeps the whole listing only for directories up to
 // this many entries; a larger one keeps only what matches.
 constexpr std::size_t kKeptListingLimit = 4096;
-constexpr std::size_t kReadBufferBytes = 128 * 1024;
+// Below the size from which the C library maps memory for each allocation.
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
 
 bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
 
@@ -98,14 +99,14 @@ bool HostDirectory::ReadNames(Visit&& visit) {
   if (!fd.valid()) return false;
   ++reads_;
   // The entries as the host gives them, many to a call: a directory of
-  // 100,000 names costs a few dozen calls. A failing call ends the names.
-  std::vector<char> buffer(kReadBufferBytes);
+  // 100,000 names costs about sixty calls. A failing call ends the names.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
   for (;;) {
-    ssize_t got = getdents64(fd.get(), buffer.data(), buffer.size());
+    ssize_t got = getdents64(fd.get(), buffer.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return true;
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
       std::string_view name = entry->d_name;
       if (!IsLeftOut(name)) visit(name, entry->d_type);
       at += entry->d_reclen;
