@@ -228,9 +228,10 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
 }
 
 bool MayBeAliasOf(std::string_view form, std::string_view host_name) {
-  std::size_t tilde = form.find('~');
+  // The number follows the last ~ of the name part (the basis may hold one).
+  std::size_t end = std::min(form.find('.'), form.size());
+  std::size_t tilde = form.substr(0, end).rfind('~');
   if (tilde == std::string_view::npos) return false;
-  std::size_t end = std::min(form.find('.', tilde), form.size());
   std::string_view digits = form.substr(tilde + 1, end - tilde - 1);
   if (digits.empty() || digits.size() > 7 || digits.front() == '0' ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))

@@ -96,6 +96,7 @@ TEST(MayBeAliasOfTest, AClaimedAliasMustFitTheName) {
       {"SCREEN~1", "screen saver area", true},
       {"SCREEN~7", "screen saver area", true},  // the number is not told
       {"A_B_CT~1.GZ", "a;b=c.tar.gz", true},
+      {"C1~ODU~1", "c1~odument one", true},
       {"SCREEN~1", "evil", false},
       {"SCREEN~1.TXT", "screen saver area", false},
       {"SCREEN~01", "screen saver area", false},
