@@ -233,10 +233,13 @@ bool MayBeAliasOf(std::string_view form, std::string_view host_name) {
   std::size_t tilde = form.substr(0, end).rfind('~');
   if (tilde == std::string_view::npos) return false;
   std::string_view digits = form.substr(tilde + 1, end - tilde - 1);
-  if (digits.empty() || digits.size() > 7 || digits.front() == '0' ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
-  return AliasName(BasisOf(host_name), std::stoul(std::string(digits))) == form;
+  if (digits.empty() || digits.size() > 7 || digits.front() == '0') return false;
+  unsigned number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  return AliasName(BasisOf(host_name), number) == form;
 }
 
 namespace {
