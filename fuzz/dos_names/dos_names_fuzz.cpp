@@ -84,6 +84,15 @@ void CheckDirectory(std::vector<std::string> host_names) {
     Check(MatchesDosPattern(FoldName(form), form));
     // The first entry with a plain form keeps it.
     if (i == 0 && PlainDosName(host_names[i])) Check(form == *PlainDosName(host_names[i]));
+    // An alias fits the name it was given.
+    if (form != PlainDosName(host_names[i])) Check(MayBeAliasOf(form, host_names[i]));
+  }
+  // The quick test of a group agrees with the group of each name.
+  for (const std::string& name : host_names) {
+    std::string group = AliasGroupOfName(name);
+    Check(InAliasGroup(name, group));
+    for (const std::string& other : host_names)
+      Check(InAliasGroup(other, group) == (AliasGroupOfName(other) == group));
   }
 }
 

@@ -116,8 +116,14 @@ std::string PatternKey(std::string_view pattern) {
 }  // namespace
 
 bool IsForbiddenNameByte(unsigned char byte) {
-  return byte < 0x20 ||
-         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(byte)) != std::string_view::npos;
+  // Asked for every character of every name a directory holds: a table.
+  static constexpr std::array<bool, 256> kForbidden = [] {
+    std::array<bool, 256> forbidden{};
+    for (unsigned char c = 0; c < 0x20; ++c) forbidden[c] = true;
+    for (char c : std::string_view("\"+,:;<=>[]|")) forbidden[static_cast<unsigned char>(c)] = true;
+    return forbidden;
+  }();
+  return kForbidden[byte];
 }
 
 char FoldNameByte(char byte) {
@@ -221,6 +227,21 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
   return forms;
 }
 
+bool MayBeAliasOf(std::string_view form, std::string_view host_name) {
+  // The number follows the last ~ of the name part (the basis may hold one).
+  std::size_t end = std::min(form.find('.'), form.size());
+  std::size_t tilde = form.substr(0, end).rfind('~');
+  if (tilde == std::string_view::npos) return false;
+  std::string_view digits = form.substr(tilde + 1, end - tilde - 1);
+  if (digits.empty() || digits.size() > 7 || digits.front() == '0') return false;
+  unsigned number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  return AliasName(BasisOf(host_name), number) == form;
+}
+
 namespace {
 
 // A number of seven digits would let an alias lose its whole name part
@@ -257,6 +278,24 @@ std::string AliasGroupOfName(std::string_view host_name) {
   }
   AliasBasis basis = BasisOf(host_name);
   return AliasGroup(basis.name, basis.extension);
+}
+
+bool InAliasGroup(std::string_view host_name, std::string_view group) {
+  // Blanks and leading dots are no part of the alias basis; its first
+  // character and whether it has an extension show in the bytes.
+  std::size_t start = host_name.find_first_not_of(". ");
+  if (start != std::string_view::npos && group.size() >= 2) {
+    auto first = static_cast<unsigned char>(host_name[start]);
+    char folded = FoldNameByte(static_cast<char>(first));
+    if (first < 0x80 &&
+        (IsUnfitNameByte(static_cast<unsigned char>(folded)) ? '_' : folded) != group.front())
+      return false;
+    std::size_t dot = host_name.rfind('.');
+    bool extension = dot != std::string_view::npos && dot > start &&
+                     host_name.find_first_not_of(' ', dot + 1) != std::string_view::npos;
+    if (extension != (group.size() > 2)) return false;
+  }
+  return AliasGroupOfName(host_name) == group;
 }
 
 std::string AliasGroupOfForm(std::string_view form) {

@@ -39,6 +39,12 @@ std::optional<std::string> PlainDosName(std::string_view host_name);
 // for which no alias is left gets an empty form: it is not seen.
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_names);
 
+// Whether `form` is the alias NAME~N.EXT that AssignDosNames makes of
+// `host_name` when N is its number: a check that a claimed alias at least
+// fits the name (it does not tell whether the name has that number). False
+// for a form without a ~ and a number.
+bool MayBeAliasOf(std::string_view form, std::string_view host_name);
+
 // Which host names of a directory can decide one another's 8.3 forms: the
 // names of one alias group ("S.TXT": the first character of the alias
 // basis, `~` when it has none or begins with one, and its extension), in
@@ -47,6 +53,9 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
 // them among all the names of the directory, so an alias is decided by the
 // names of its group alone.
 std::string AliasGroupOfName(std::string_view host_name);
+// Whether AliasGroupOfName(host_name) is `group`, told from a glance at the
+// bytes for most names that are not: for a pass over a large directory.
+bool InAliasGroup(std::string_view host_name, std::string_view group);
 // The group of the names that decide which entry has the 8.3 form `form`.
 std::string AliasGroupOfForm(std::string_view form);
 inline constexpr std::size_t kAliasGroupsApart = 999'999;

@@ -86,6 +86,37 @@ TEST(AssignDosNamesTest, NamesWithoutCodePageFormGetUnderscores) {
   EXPECT_EQ(AssignDosNames({"a;b=c.tar.gz"}), std::vector<std::string>{"A_B_CT~1.GZ"});
 }
 
+TEST(MayBeAliasOfTest, AClaimedAliasMustFitTheName) {
+  struct Case {
+    const char* form;
+    const char* host_name;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"SCREEN~1", "screen saver area", true},
+      {"SCREEN~7", "screen saver area", true},  // the number is not told
+      {"A_B_CT~1.GZ", "a;b=c.tar.gz", true},
+      {"C1~ODU~1", "c1~odument one", true},
+      {"SCREEN~1", "evil", false},
+      {"SCREEN~1.TXT", "screen saver area", false},
+      {"SCREEN~01", "screen saver area", false},
+      {"SCREEN~", "screen saver area", false},
+      {"SCREEN", "screen", false},
+      {"SCREE~1", "screen saver area", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayBeAliasOf(c.form, c.host_name), c.fits) << c.form;
+  std::vector<std::string> names = {"screen saver", "screen~1", "scree~10"};
+  for (int i = 0; i < 1200; ++i) names.push_back("screenshot " + std::to_string(i));
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> forms = AssignDosNames(names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (forms[i] != PlainDosName(names[i])) {
+      EXPECT_TRUE(MayBeAliasOf(forms[i], names[i])) << names[i];
+    }
+    EXPECT_FALSE(MayBeAliasOf(forms[i], "screen.txt")) << names[i];
+  }
+}
+
 // The forms of a directory's names when each alias group is given its forms
 // on its own, sorted as the directory is.
 std::vector<std::string> FormsByGroup(const std::vector<std::string>& sorted_names) {
@@ -137,6 +168,29 @@ TEST(AliasGroupTest, EachGroupAloneGivesTheFormsOfTheWholeDirectory) {
     return names;
   }();
   EXPECT_EQ(FormsByGroup(long_run), AssignDosNames(long_run));
+}
+
+TEST(AliasGroupTest, TheQuickTestOfAGroupAgreesWithTheGroupOfEachName) {
+  const std::vector<std::string> pieces = {"a", "s", "S",        ".",    "..",  " ",  "~",
+                                           "1", "+", "\xC3\xA9", "\xFF", "x.y", "txt"};
+  unsigned seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  std::vector<std::string> names;
+  std::set<std::string> groups = {"S.", "S.TXT", "~.", "_.Y"};
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    for (unsigned length = 1 + next() % 6; length > 0; --length)
+      name += pieces[next() % pieces.size()];
+    names.push_back(name);
+    groups.insert(AliasGroupOfName(name));
+  }
+  for (const std::string& name : names)
+    for (const std::string& group : groups)
+      ASSERT_EQ(InAliasGroup(name, group), AliasGroupOfName(name) == group)
+          << "'" << name << "' in " << group;
 }
 
 TEST(MatchesDosPatternTest, MatchesNameAndExtensionSeparately) {

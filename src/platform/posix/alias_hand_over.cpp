@@ -1,6 +1,8 @@
 #include "platform/posix/alias_hand_over.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace taviko {
@@ -71,7 +73,9 @@ std::string EncodeHandedAliases(const std::vector<HandedAlias>& aliases) {
     AppendField(text, alias.form);
     text += '\t';
     AppendField(text, alias.host_name);
-    text += '\t' + std::to_string(alias.device) + '\t' + std::to_string(alias.inode);
+    for (unsigned long long number : {alias.device, alias.inode, alias.directory_device,
+                                      alias.directory_inode, alias.directory_changed})
+      text += '\t' + std::to_string(number);
   }
   return text;
 }
@@ -80,16 +84,20 @@ std::vector<HandedAlias> DecodeHandedAliases(std::string_view text) {
   std::vector<HandedAlias> aliases;
   for (std::string_view entry : Split(text, '\n')) {
     std::vector<std::string_view> fields = Split(entry, '\t');
-    if (fields.size() != 5) continue;
+    if (fields.size() != 8) continue;
     std::optional<std::string> directory = DecodeField(fields[0]);
     std::optional<std::string> form = DecodeField(fields[1]);
     std::optional<std::string> host_name = DecodeField(fields[2]);
-    std::optional<unsigned long long> device = DecodeNumber(fields[3]);
-    std::optional<unsigned long long> inode = DecodeNumber(fields[4]);
-    if (!directory || !form || !host_name || !device || !inode || directory->empty() ||
-        host_name->empty() || host_name->find('/') != std::string::npos)
+    std::optional<unsigned long long> numbers[5];
+    for (std::size_t i = 0; i < 5; ++i) numbers[i] = DecodeNumber(fields[3 + i]);
+    bool numbered = std::all_of(std::begin(numbers), std::end(numbers),
+                                [](const auto& number) { return number.has_value(); });
+    if (!directory || !form || !host_name || !numbered || directory->empty() ||
+        host_name->empty() || *host_name == "." || *host_name == ".." ||
+        host_name->find('/') != std::string::npos)
       continue;
-    aliases.push_back({*directory, *form, *host_name, *device, *inode});
+    aliases.push_back({*directory, *form, *host_name, *numbers[0], *numbers[1], *numbers[2],
+                       *numbers[3], *numbers[4]});
   }
   return aliases;
 }

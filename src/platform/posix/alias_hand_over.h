@@ -9,13 +9,18 @@ namespace taviko {
 // An alias that one process has resolved and hands to the processes it
 // starts, so that they need not read and number the directory again: in
 // the host directory `directory` the 8.3 form `form` (one with a ~) names
-// the entry `host_name`, which was the file (device, inode).
+// the entry `host_name`, which was the file (device, inode), while that
+// directory is (directory_device, directory_inode) and its entries last
+// changed at `directory_changed` (its change time in nanoseconds).
 struct HandedAlias {
   std::string directory;
   std::string form;
   std::string host_name;
   unsigned long long device = 0;
   unsigned long long inode = 0;
+  unsigned long long directory_device = 0;
+  unsigned long long directory_inode = 0;
+  unsigned long long directory_changed = 0;
   bool operator==(const HandedAlias&) const = default;
 };
 

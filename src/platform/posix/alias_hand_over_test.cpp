@@ -14,13 +14,15 @@ namespace {
 
 TEST(HandedAliasesTest, AwkwardNamesSurviveAndBrokenEntriesAreLeftOut) {
   std::vector<HandedAlias> aliases = {
-      {"/srv/a b", "SCREEN~1", "screen saver area", 2049, 77},
-      {"/srv/100%\tx\ny", "A~1.TXT", "a\tb\nc%d.txt", 0, 18446744073709551615ull},
+      {"/srv/a b", "SCREEN~1", "screen saver area", 2049, 77, 2049, 12, 1798000000123456789},
+      {"/srv/100%\tx\ny", "A~1.TXT", "a\tb\nc%d.txt", 0, 18446744073709551615ull, 1, 2, 0},
   };
   std::string text = EncodeHandedAliases(aliases);
   EXPECT_EQ(DecodeHandedAliases(text), aliases);
-  EXPECT_EQ(DecodeHandedAliases(text + "\nbroken\n/x\tF~1\tname\t1\tnot a number\n"
-                                       "/x\tF~1\ta/b\t1\t2\n/x\tF~1\t%ZZ\t1\t2"),
+  EXPECT_EQ(DecodeHandedAliases(text + "\nbroken\n/x\tF~1\tname\t1\tnot a number\t1\t2\t3\n"
+                                       "/x\tF~1\ta/b\t1\t2\t3\t4\t5\n/x\tF~1\t%ZZ\t1\t2\t3\t4\t5\n"
+                                       "/x\tF~1\t..\t1\t2\t3\t4\t5\n/x\tF~1\tname\t1\t2\n"
+                                       "/x\tF~1\tname\t1\t2\t3\t4\t-5"),
             aliases);
   EXPECT_TRUE(DecodeHandedAliases("").empty());
 }
@@ -71,6 +73,14 @@ TEST(HandedAliasesTest, AHandedAliasIsUsedOnlyWhileItNamesTheSameFile) {
          std::filesystem::rename(area.tree.Path("screen saver area"),
                                  area.tree.Path("screenz area"));
        }},
+      {"another program made a name that now has the alias",
+       [](Area& area, const DosView&) { area.tree.File("screen a/welcome2.ans", "earlier"); }},
+      {"another program renamed the aliased directory away and back",
+       [](Area& area, const DosView&) {
+         std::filesystem::rename(area.tree.Path("screen saver area"), area.tree.Path("x"));
+         area.tree.File("screen b/welcome2.ans", "earlier");
+         std::filesystem::rename(area.tree.Path("x"), area.tree.Path("screen saver area"));
+       }},
       {"the process itself changed the directory",
        [](Area& area, const DosView& child) {
          area.tree.File("screen a/welcome2.ans", "earlier");
@@ -89,6 +99,71 @@ TEST(HandedAliasesTest, AHandedAliasIsUsedOnlyWhileItNamesTheSameFile) {
     EXPECT_EQ(child.HostPath("SCREEN~1\\WELCOME2.ANS"), fresh.HostPath("SCREEN~1\\WELCOME2.ANS"));
     EXPECT_GT(child.DirectoryReads(), 0);
   }
+}
+
+// Hints that are wrong, made up or meant to mislead: each gives what
+// reading the directory gives.
+TEST(HandedAliasesTest, AHintThatDoesNotHoldGivesWhatReadingTheDirectoryGives) {
+  struct Case {
+    const char* name;
+    void (*tamper)(Area&, HandedAlias&);
+  };
+  const Case cases[] = {
+      {"an entry the alias cannot be (a link out of the tree)",
+       [](Area& area, HandedAlias& alias) {
+         std::filesystem::create_directory_symlink("/", area.tree.Path("evil"));
+         // The hint is made after the link, so that it holds for the
+         // directory as it is now.
+         struct stat status {};
+         ASSERT_EQ(lstat(area.tree.Path("evil").c_str(), &status), 0);
+         alias.host_name = "evil";
+         alias.device = status.st_dev;
+         alias.inode = status.st_ino;
+         ASSERT_EQ(stat(area.tree.root().c_str(), &status), 0);
+         alias.directory_changed =
+             static_cast<unsigned long long>(status.st_ctim.tv_sec) * 1'000'000'000 +
+             status.st_ctim.tv_nsec;
+       }},
+      {"a change time the directory does not have",
+       [](Area&, HandedAlias& alias) { alias.directory_changed += 1; }},
+      {"another directory's identity",
+       [](Area& area, HandedAlias& alias) {
+         struct stat status {};
+         ASSERT_EQ(stat(area.tree.Path("screen saver area").c_str(), &status), 0);
+         alias.directory_inode = status.st_ino;
+       }},
+      {"another directory's path",
+       [](Area& area, HandedAlias& alias) {
+         alias.directory = area.tree.Path("screen saver area");
+       }},
+      {"a file that is not the entry named", [](Area&, HandedAlias& alias) { alias.inode += 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Area area;
+    DosView run = area.View();
+    ASSERT_TRUE(run.HostPath("SCREEN~1\\WELCOME2.ANS"));
+    std::vector<HandedAlias> handed = DecodeHandedAliases(run.HandOver());
+    ASSERT_EQ(handed.size(), 1u);
+    c.tamper(area, handed[0]);
+    DosView child = area.View();
+    child.TakeOver(EncodeHandedAliases(handed));
+    DosView fresh = area.View();
+    EXPECT_EQ(child.HostPath("SCREEN~1\\WELCOME2.ANS"), fresh.HostPath("SCREEN~1\\WELCOME2.ANS"));
+    EXPECT_EQ(child.HostPath("SCREEN~1"), area.tree.Path("screen saver area"));
+    EXPECT_EQ(child.DirectoryReads(), fresh.DirectoryReads());
+  }
+}
+
+// A run that changes the directory of an alias itself hands nothing over
+// for it: what it would hand over no longer holds for the directory as
+// the started process finds it.
+TEST(HandedAliasesTest, ARunHandsOverNothingForADirectoryThatChangedSinceItLooked) {
+  Area area;
+  DosView run = area.View();
+  ASSERT_TRUE(run.HostPath("SCREEN~1\\WELCOME2.ANS"));
+  area.tree.File("later.txt");
+  EXPECT_EQ(run.HandOver(), "");
 }
 
 }  // namespace

@@ -187,17 +187,28 @@ bool SameFile(const std::string& host_path, const HandedAlias& alias) {
          status.st_ino == alias.inode;
 }
 
+// Whether a handed alias was made of the directory as it is now: the same
+// directory, nothing created, removed or renamed in it since.
+bool HandedOf(const HandedAlias& alias, const HostDirectory::Stamp& stamp) {
+  return alias.directory_device == stamp.device && alias.directory_inode == stamp.inode &&
+         alias.directory_changed == static_cast<unsigned long long>(stamp.changed);
+}
+
 }  // namespace
 
-// An 8.3 form in a host directory: an alias handed over while it still
-// names the same file, else the directory's answer; aliases found are kept
-// for handing over.
+// An 8.3 form in a host directory: an alias handed over while the directory
+// is as it was when the alias was made and the alias fits the name it was
+// given, else the directory's answer; aliases found are kept for handing
+// over. What is handed over is the caller's input: a hint that does not
+// hold gives what reading the directory gives.
 std::optional<HostDirectory::Entry> DosView::FindForm(const std::string& host_directory,
                                                       const std::string& form) const {
   bool alias = form.find('~') != std::string::npos;
-  if (alias) {
+  if (alias && !cache_->handed_in.empty()) {
+    std::optional<HostDirectory::Stamp> stamp = cache_->Directory(host_directory).OpenedStamp();
     for (const HandedAlias& handed : cache_->handed_in) {
-      if (handed.directory == host_directory && handed.form == form &&
+      if (stamp && handed.directory == host_directory && handed.form == form &&
+          HandedOf(handed, *stamp) && MayBeAliasOf(form, handed.host_name) &&
           SameFile(JoinHost(host_directory, handed.host_name), handed))
         return HostDirectory::Entry{handed.host_name, form, 0};
     }
@@ -215,14 +226,19 @@ std::optional<HostDirectory::Entry> DosView::FindForm(const std::string& host_di
 std::string DosView::HandOver() const {
   std::vector<HandedAlias> current;
   for (const HandedAlias& alias : cache_->resolved) {
-    // As the view sees it now, after this process's own changes.
-    std::optional<HostDirectory::Entry> found =
-        cache_->Directory(alias.directory).FindForm(alias.form);
+    // Only what holds for the directory as it is: a directory that has
+    // changed since it was opened (by this process or another) is read
+    // again by the next process.
+    HostDirectory& directory = cache_->Directory(alias.directory);
+    std::optional<HostDirectory::Stamp> stamp = directory.OpenedStamp();
+    if (!stamp || !directory.UnchangedSinceOpened()) continue;
+    std::optional<HostDirectory::Entry> found = directory.FindForm(alias.form);
     struct stat status {};
     if (!found || lstat(JoinHost(alias.directory, found->host_name).c_str(), &status) != 0)
       continue;
-    current.push_back(
-        {alias.directory, alias.form, found->host_name, status.st_dev, status.st_ino});
+    current.push_back({alias.directory, alias.form, found->host_name, status.st_dev, status.st_ino,
+                       stamp->device, stamp->inode,
+                       static_cast<unsigned long long>(stamp->changed)});
   }
   return EncodeHandedAliases(current);
 }

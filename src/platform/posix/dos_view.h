@@ -129,13 +129,18 @@ class DosView {
   // The aliases (8.3 forms with a ~) this view has resolved, as they stand
   // now, in the form of kHandedAliasesName's value (empty when there are
   // none): the processes a run starts take them over instead of reading and
-  // numbering those directories again.
+  // numbering those directories again. Each comes with its directory's
+  // identity and change time as they were when the view first opened it;
+  // a directory that has changed since (by anyone) hands over nothing.
   std::string HandOver() const;
   // Takes over the aliases that the process which started this one handed
-  // over (HandOver). One is used only while its host name is still the
-  // same file (device and inode) and this process has changed nothing in
-  // its directory; otherwise the directory is read as always. Entries that
-  // are not well formed are ignored.
+  // over (HandOver). They are the caller's input, so one is used only while
+  // it cannot have become wrong: its directory is the one this process
+  // reached itself, by device, inode and change time unchanged since the
+  // alias was made, the alias fits the name it is given (MayBeAliasOf),
+  // that name is still the same file (device and inode), and this process
+  // has changed nothing in the directory. Otherwise the directory is read
+  // as always. Entries that are not well formed are ignored.
   void TakeOver(std::string_view handed) const;
   // How many times a host directory's names have been read (for tests).
   int DirectoryReads() const;

@@ -19,6 +19,8 @@ namespace {
 // A pass for a wildcard keeps the whole listing only for directories up to
 // this many entries; a larger one keeps only what matches.
 constexpr std::size_t kKeptListingLimit = 4096;
+// Below the size from which the C library maps memory for each allocation.
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
 
 bool IsOwnEntry(std::string_view name) { return name == "." || name == ".."; }
 
@@ -41,6 +43,10 @@ bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
   return host_first < 0x80 && FoldNameByte(host_name.front()) == FoldNameByte(first);
 }
 
+long long ChangeTime(const struct stat& status) {
+  return static_cast<long long>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
@@ -56,9 +62,21 @@ bool HostDirectory::Readable() {
       device_ = status.st_dev;
       inode_ = status.st_ino;
       estimated_entries_ = static_cast<std::size_t>(status.st_size) / 24;
+      changed_ = ChangeTime(status);
     }
   }
   return *readable_;
+}
+
+std::optional<HostDirectory::Stamp> HostDirectory::OpenedStamp() {
+  if (!Readable()) return std::nullopt;
+  return Stamp{device_, inode_, changed_};
+}
+
+bool HostDirectory::UnchangedSinceOpened() {
+  struct stat status {};
+  return Readable() && Handle() >= 0 && fstat(Handle(), &status) == 0 && status.st_dev == device_ &&
+         status.st_ino == inode_ && ChangeTime(status) == changed_;
 }
 
 int HostDirectory::Handle() {
@@ -77,19 +95,23 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
 template <typename Visit>
 bool HostDirectory::ReadNames(Visit&& visit) {
   if (!Readable()) return false;
-  int fd = openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(fd), closedir);
-  if (!directory) {
-    close(fd);
-    return false;
-  }
+  UniqueFd fd(openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   ++reads_;
-  while (const dirent* entry = readdir(directory.get())) {
-    std::string_view name = entry->d_name;
-    if (!IsLeftOut(name)) visit(name, entry->d_type);
+  // The entries as the host gives them, many to a call: a directory of
+  // 100,000 names costs about sixty calls. A failing call ends the names.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
+  for (;;) {
+    ssize_t got = getdents64(fd.get(), buffer.get(), kReadBufferBytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+      std::string_view name = entry->d_name;
+      if (!IsLeftOut(name)) visit(name, entry->d_type);
+      at += entry->d_reclen;
+    }
   }
-  return true;
 }
 
 HostDirectory::Listing HostDirectory::SortedListing(
@@ -168,14 +190,18 @@ std::optional<HostDirectory::Entry> HostDirectory::FromAliasGroup(const std::str
     std::vector<std::pair<std::string, unsigned char>> read;
     std::vector<std::pair<std::string, unsigned char>> all;
     std::size_t entries = 0;
+    // A directory whose size on the host tells that it is large is not
+    // copied whole on the way.
+    bool keep_all = estimated_entries_ <= 4 * kKeptListingLimit;
     bool ok = ReadNames([&](std::string_view name, unsigned char type) {
-      if (++entries <= kKeptListingLimit) all.emplace_back(name, type);
-      if (entries == kKeptListingLimit + 1)
+      ++entries;
+      if (keep_all && entries <= kKeptListingLimit) all.emplace_back(name, type);
+      if (keep_all && entries == kKeptListingLimit + 1)
         std::vector<std::pair<std::string, unsigned char>>().swap(all);
-      if (AliasGroupOfName(name) == group) read.emplace_back(name, type);
+      if (InAliasGroup(name, group)) read.emplace_back(name, type);
     });
     if (!ok) return std::nullopt;
-    if (entries <= kKeptListingLimit) {
+    if (keep_all && entries <= kKeptListingLimit) {
       // A small directory is kept whole, as a first look at it would keep it.
       listing_ = SortedListing(std::move(all));
       return FromListing(form);

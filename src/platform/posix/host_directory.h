@@ -60,6 +60,22 @@ class HostDirectory {
   // Whether the directory's handle is open now.
   bool IsOpen() const { return fd_.valid(); }
 
+  // Which directory this is and when its entries last changed, as the host
+  // said when it was first opened, before any of its names were read; a
+  // change of its entries (a name created, removed or renamed in it, by
+  // anyone) gives it a new `changed`.
+  struct Stamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long changed = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+  };
+  // nullopt when the directory cannot be read.
+  std::optional<Stamp> OpenedStamp();
+  // Whether the host path still leads to the directory first opened and its
+  // entries are as they were then; false when that cannot be asked.
+  bool UnchangedSinceOpened();
+
   // Whether this is the same host directory as `other` (reached by another
   // path, through a symbolic link or another drive); false when either
   // cannot be read.
@@ -104,6 +120,7 @@ class HostDirectory {
   std::optional<bool> readable_;
   std::size_t estimated_entries_ = 0;
   unsigned long long device_ = 0, inode_ = 0;
+  long long changed_ = 0;
   std::optional<Listing> listing_;
   // Plain 8.3 form -> host name that keeps it ("" when none does), as probed.
   std::unordered_map<std::string, std::string> owners_;
