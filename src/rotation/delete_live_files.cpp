@@ -1,6 +1,7 @@
 #include "rotation/delete_live_files.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/run_error.h"
 #include "base/text.h"
@@ -32,16 +33,17 @@ void DeleteByName(int k, const std::string& name, const std::string& label, File
   if (matches.empty()) Raise(ErrorKind::kFileNotFound, JoinParts({"delete ", name}));
   std::string directory = DirectoryOf(normalised.path);
   for (const std::string& match : matches) {
+    std::string path = directory + match;
     try {
-      std::optional<KeptFile> one = file_system.Keep(directory + match);
-      if (one) kept.push_back({k, normalised.has_wildcard ? directory + match : label, *one});
+      std::optional<KeptFile> one = file_system.Keep(path);
+      if (one) kept.push_back({k, normalised.has_wildcard ? path : label, std::move(*one)});
     } catch (const RunError& error) {
       bool denied = error.kind() == ErrorKind::kPathFileAccessError;
       diagnostics.Say(
-          JoinParts({label, " not deleted: ", directory, match,
+          JoinParts({label, " not deleted: ", path,
                      denied ? " is read-only or access to it is denied" : " cannot be deleted"}));
       Raise(denied ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
-            JoinParts({"delete ", directory, match}));
+            JoinParts({"delete ", path}));
     }
   }
 }
