@@ -40,6 +40,8 @@ constexpr char kOutOfMemoryLine[] = "\r\nOut of memory in memory management\r\n"
   bool out_of_memory = true;
   if (abi::__cxa_current_exception_type() != nullptr) {
     try {
+      // There is one: the runtime has just said so.
+      // cppcheck-suppress rethrowNoCurrentException
       throw;
     } catch (const std::bad_alloc&) {
     } catch (...) {
