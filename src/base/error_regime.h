@@ -1,6 +1,7 @@
 #pragma once
 
-#include <new>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "base/run_error.h"
@@ -24,7 +25,7 @@ class StepRunner {
   // other regime it propagates.
   template <typename Step>
   void RunStep(Step&& step) {
-    RunStep(std::forward<Step>(step), [](ErrorKind) {});
+    RunBorrowed(Borrow(step), &Call<Step>, nullptr, nullptr);
   }
 
   // As above; when the step is abandoned, `on_abandon` is called with the
@@ -32,26 +33,23 @@ class StepRunner {
   // throws is dropped, so that saying a failure never fails the run.
   template <typename Step, typename OnAbandon>
   void RunStep(Step&& step, OnAbandon&& on_abandon) {
-    try {
-      step();
-    } catch (const RunError& error) {
-      if (regime_ != ErrorRegime::kIgnoreAndContinue) throw;
-      Abandoned(on_abandon, error.kind());
-    } catch (const std::bad_alloc&) {
-      if (regime_ != ErrorRegime::kIgnoreAndContinue) throw;
-      Abandoned(on_abandon, ErrorKind::kOutOfMemory);
-    }
+    RunBorrowed(Borrow(step), &Call<Step>, Borrow(on_abandon), &Call<OnAbandon, ErrorKind>);
   }
 
  private:
-  template <typename OnAbandon>
-  static void Abandoned(OnAbandon& on_abandon, ErrorKind kind) noexcept {
-    try {
-      on_abandon(kind);
-    } catch (...) {
-      // Nothing more can be said.
-    }
+  // The steps and their abandon handlers are borrowed for the one call, so
+  // that the catching lives in one function for every kind of step.
+  template <typename Callable>
+  static void* Borrow(Callable& callable) {
+    return const_cast<void*>(static_cast<const void*>(std::addressof(callable)));
   }
+  template <typename Callable, typename... Args>
+  static void Call(void* callable, Args... args) {
+    (*static_cast<std::remove_reference_t<Callable>*>(callable))(args...);
+  }
+
+  void RunBorrowed(void* step, void (*run)(void*), void* on_abandon,
+                   void (*abandon)(void*, ErrorKind));
 
   ErrorRegime regime_ = ErrorRegime::kNone;
 };

@@ -125,41 +125,54 @@ Decimal ExactDecimal(float magnitude) {
 std::string FixedBody(const Decimal& number) {
   const int k = static_cast<int>(number.digits.size());
   const int m = number.power + k;
-  if (m <= 0) return "." + std::string(static_cast<std::size_t>(-m), '0') + number.digits;
-  if (number.power >= 0)
-    return number.digits + std::string(static_cast<std::size_t>(number.power), '0');
-  return number.digits.substr(0, static_cast<std::size_t>(m)) + "." +
-         number.digits.substr(static_cast<std::size_t>(m));
+  const std::string_view digits = number.digits;
+  std::string body;
+  if (m <= 0) {
+    body.assign(1, '.').append(static_cast<std::size_t>(-m), '0').append(digits);
+  } else if (number.power >= 0) {
+    body.assign(digits).append(static_cast<std::size_t>(number.power), '0');
+  } else {
+    const auto point = static_cast<std::size_t>(m);
+    body.assign(digits.substr(0, point)).append(1, '.').append(digits.substr(point));
+  }
+  return body;
 }
 
 std::string ExponentBody(const Decimal& number) {
   const int k = static_cast<int>(number.digits.size());
   const int q = number.power + k - 1;
   std::string body(1, number.digits[0]);
-  if (k > 1) body += "." + number.digits.substr(1);
-  body += q < 0 ? "E-" : "E+";
-  std::string exponent = std::to_string(std::abs(q));
-  if (exponent.size() < 2) exponent.insert(0, "0");
-  return body + exponent;
+  if (k > 1) body.append(1, '.').append(number.digits, 1);
+  body.append(q < 0 ? "E-" : "E+");
+  const std::string exponent = std::to_string(std::abs(q));
+  if (exponent.size() < 2) body.append(1, '0');
+  body.append(exponent);
+  return body;
 }
 
 }  // namespace
 
 std::string StringForm(float value) {
   if (value == 0.0f) return " 0";
-  const std::string sign = std::signbit(value) ? "-" : " ";
+  const char* sign = std::signbit(value) ? "-" : " ";
   if (std::isnan(value)) return " NAN";
-  if (std::isinf(value)) return sign + "INF";
+  if (std::isinf(value)) return std::string(sign).append("INF");
 
   Decimal number = ExactDecimal(std::fabs(value));
   RoundToDigits(number, kExactDigitsKept);
   RoundToDigits(number, kShownDigits);
   const int k = static_cast<int>(number.digits.size());
   const bool fixed = std::abs(number.power) <= kFixedLimit && number.power + k <= kFixedLimit;
-  return sign + (fixed ? FixedBody(number) : ExponentBody(number));
+  std::string text = fixed ? FixedBody(number) : ExponentBody(number);
+  text.insert(0, sign);
+  return text;
 }
 
-std::string FieldForm(float value) { return StringForm(value) + " "; }
+std::string FieldForm(float value) {
+  std::string text = StringForm(value);
+  text.append(1, ' ');
+  return text;
+}
 
 std::string TrimLeadingBlanks(std::string_view text) {
   std::size_t start = text.find_first_not_of(' ');

@@ -45,6 +45,6 @@ const char* ErrorMessage(ErrorKind kind) {
 RunError::RunError(ErrorKind kind, const std::string& where)
     : std::runtime_error(ErrorMessage(kind)), kind_(kind), where_(where) {}
 
-void Raise(ErrorKind kind, const std::string& where) { throw RunError(kind, where); }
+void Raise(ErrorKind kind, std::string_view where) { throw RunError(kind, std::string(where)); }
 
 }  // namespace taviko

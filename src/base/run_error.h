@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace taviko {
 
@@ -43,7 +44,8 @@ class RunError : public std::runtime_error {
   std::string where_;
 };
 
-// Raises RunError(kind, where).
-[[noreturn]] void Raise(ErrorKind kind, const std::string& where);
+// Raises RunError(kind, where). (A view, so that a call with a fixed text
+// puts no string together where it is made.)
+[[noreturn]] void Raise(ErrorKind kind, std::string_view where);
 
 }  // namespace taviko

@@ -14,4 +14,8 @@ inline constexpr std::size_t kMaxTextLength = 32767;
 // be longer than kMaxTextLength.
 std::string JoinText(std::initializer_list<std::string_view> parts);
 
+// Joins the parts byte for byte, whatever their length: for the lines that
+// tell what happened, which no text limit applies to. Fails only for memory.
+std::string JoinParts(std::initializer_list<std::string_view> parts);
+
 }  // namespace taviko

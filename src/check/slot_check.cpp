@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/upper_case.h"
 #include "check/config_trace.h"
 #include "check/host_names.h"
@@ -36,8 +37,8 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   try {
     normalised = NormaliseFileName(target, files);
   } catch (const RunError& error) {
-    report.Line("  live file " + target +
-                ": the name rules refuse it: " + PlainReason(error.kind()));
+    report.Line(JoinParts(
+        {"  live file ", target, ": the name rules refuse it: ", PlainReason(error.kind())}));
     if (host_names) {
       report.Line("  a run's deletion cannot reach it");
       return false;
@@ -165,9 +166,10 @@ std::string DosVariantState(const std::string& source, const std::set<std::strin
   } catch (const RunError& error) {
     if (std::optional<std::string> hint = RefusedVariantHint(source, files)) {
       if (!summary.hint) summary.hint = *hint;
-      return "missing: the name rules refuse it: " + PlainReason(error.kind()) + "; " + *hint;
+      return JoinParts(
+          {"missing: the name rules refuse it: ", PlainReason(error.kind()), "; ", *hint});
     }
-    return "missing: the name rules refuse it: " + PlainReason(error.kind());
+    return JoinParts({"missing: the name rules refuse it: ", PlainReason(error.kind())});
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/dos_names.h"
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/upper_case.h"
 
 namespace taviko {
@@ -15,7 +16,7 @@ constexpr std::size_t kExtensionLength = 3;
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 [[noreturn]] void BadName(std::string_view name) {
-  Raise(ErrorKind::kBadFileName, "file name " + std::string(name));
+  Raise(ErrorKind::kBadFileName, JoinParts({"file name ", name}));
 }
 
 // One component of the path, with the separator written after it (0 for
@@ -70,7 +71,8 @@ std::string Rooted(std::string_view rest, char drive, FileSystem& file_system) {
   try {
     directory = file_system.CurrentDirectory(drive);
   } catch (const RunError&) {
-    Raise(ErrorKind::kDeviceUnavailable, std::string("current directory of ") + drive + ":");
+    Raise(ErrorKind::kDeviceUnavailable,
+          JoinParts({"current directory of ", std::string_view(&drive, 1), ":"}));
   }
   std::string rooted = "\\" + directory;
   if (!IsSeparator(rooted.back())) rooted += '\\';
@@ -99,7 +101,7 @@ NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system)
       name.remove_prefix(2);
     }
     if (!file_system.DriveExists(drive))
-      Raise(ErrorKind::kDeviceUnavailable, std::string("drive ") + drive + ":");
+      Raise(ErrorKind::kDeviceUnavailable, JoinParts({"drive ", std::string_view(&drive, 1), ":"}));
     path = {drive, ':'};
     rest = Rooted(name, drive, file_system);
   }

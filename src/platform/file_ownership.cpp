@@ -1,6 +1,7 @@
 #include "platform/file_ownership.h"
 
 #include "base/shell_word.h"
+#include "base/text.h"
 
 namespace taviko {
 namespace {
@@ -29,20 +30,22 @@ TrustProblem ImplicitProgramTrust(const std::optional<FileOwnership>& ownership)
 std::string TrustReason(TrustProblem problem, const FileOwnership& ownership,
                         const std::string& host_path, const std::string& owners) {
   std::string file = ShellWord(host_path);
-  std::string who = ownership.group_may_write && ownership.others_may_write ? "group and others"
-                    : ownership.group_may_write                             ? "its group"
-                                                                            : "others";
+  std::string_view who = ownership.group_may_write && ownership.others_may_write
+                             ? "group and others"
+                         : ownership.group_may_write ? "its group"
+                                                     : "others";
   switch (problem) {
     case TrustProblem::kTrusted:
       return "";
     case TrustProblem::kNotOwnedByRoot:
-      return "it is owned by " + ownership.owner + ", not by " + owners + " (chown root " + file +
-             ")";
+      return JoinParts(
+          {"it is owned by ", ownership.owner, ", not by ", owners, " (chown root ", file, ")"});
     case TrustProblem::kWritableByOthers:
-      return "it is writable by " + who + " (chmod go-w " + file + ")";
+      return JoinParts({"it is writable by ", who, " (chmod go-w ", file, ")"});
     case TrustProblem::kNotOwnedAndWritable:
-      return "it is owned by " + ownership.owner + ", not by " + owners + ", and writable by " +
-             who + " (chown root " + file + " && chmod go-w " + file + ")";
+      return JoinParts({"it is owned by ", ownership.owner, ", not by ", owners,
+                        ", and writable by ", who, " (chown root ", file, " && chmod go-w ", file,
+                        ")"});
   }
   return "";
 }

@@ -1,10 +1,10 @@
 #include "platform/kept_names.h"
 
+#include "base/text.h"
+
 namespace taviko {
 
-std::string KeptHostName(std::string_view host_name) {
-  return std::string(kKeptPrefix) + std::string(host_name);
-}
+std::string KeptHostName(std::string_view host_name) { return JoinParts({kKeptPrefix, host_name}); }
 
 bool IsKeptHostName(std::string_view host_name) {
   return host_name.size() > kKeptPrefix.size() && host_name.starts_with(kKeptPrefix);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/upper_case.h"
 #include "platform/serial_port.h"
 
@@ -30,7 +31,7 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
 }
 
 [[noreturn]] void BadSetting(std::string_view text) {
-  Raise(ErrorKind::kBadFileName, "serial settings " + std::string(text));
+  Raise(ErrorKind::kBadFileName, JoinParts({"serial settings ", text}));
 }
 
 // A whole number of at most 7 digits.

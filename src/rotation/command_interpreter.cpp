@@ -85,9 +85,9 @@ InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
           host.ownership ? host.ownership(*choice.host_path) : std::nullopt;
       TrustProblem problem = ImplicitProgramTrust(ownership);
       if (problem != TrustProblem::kTrusted) {
-        choice.passed_over =
-            std::string(kDefaultInterpreter) + " (" + *choice.host_path + ") is passed over: " +
-            TrustReason(problem, *ownership, *choice.host_path, "root or the run's own user");
+        choice.passed_over = JoinParts(
+            {kDefaultInterpreter, " (", *choice.host_path, ") is passed over: ",
+             TrustReason(problem, *ownership, *choice.host_path, "root or the run's own user")});
         choice.host_path.reset();
       }
     }
@@ -140,9 +140,9 @@ int CommandInterpreter::Run(const std::string& command_line) {
   failure_reason_.clear();
   if (command_line.size() > kMaxCommandLength)
     Fail(ErrorKind::kIllegalFunctionCall,
-         "the command line is " + std::to_string(command_line.size()) +
-             " bytes long, more than the " + std::to_string(kMaxCommandLength) +
-             " an interpreter is given");
+         JoinParts({"the command line is ", std::to_string(command_line.size()),
+                    " bytes long, more than the ", std::to_string(kMaxCommandLength),
+                    " an interpreter is given"}));
   if (command_line.empty()) Fail(ErrorKind::kIllegalFunctionCall, "there is no copy command line");
   InterpreterChoice choice = ChooseInterpreter(environment_, host_, [&](const std::string& name) {
     return LookUpDosName(name, file_system_);
@@ -151,7 +151,7 @@ int CommandInterpreter::Run(const std::string& command_line) {
     Fail(ErrorKind::kIllegalFunctionCall,
          choice.written.empty()
              ? "there is no COMSPEC, no \\COMMAND.COM and no interpreter of the host's own"
-             : "the interpreter " + choice.written + " does not exist");
+             : JoinParts({"the interpreter ", choice.written, " does not exist"}));
   }
   std::string argument_text = JoinText({kArgumentPrefix, command_line});
   std::vector<std::string> child_environment = ChildEnvironment(environment_, host_);
@@ -168,11 +168,11 @@ int CommandInterpreter::Run(const std::string& command_line) {
   screen_.ResumeAfterChild();
 
   if (outcome.result == LaunchResult::kNoMemory)
-    Fail(ErrorKind::kOutOfMemory,
-         "the interpreter " + *choice.host_path + " cannot be started for lack of memory");
+    Fail(ErrorKind::kOutOfMemory, JoinParts({"the interpreter ", *choice.host_path,
+                                             " cannot be started for lack of memory"}));
   if (outcome.result == LaunchResult::kCannotStart)
     Fail(ErrorKind::kIllegalFunctionCall,
-         "the interpreter " + *choice.host_path + " cannot be started");
+         JoinParts({"the interpreter ", *choice.host_path, " cannot be started"}));
   return outcome.exit_status;
 }
 

@@ -14,33 +14,37 @@ void CopyChosenVariants(RunConfig& config, TextScreen& screen, CommandInterprete
     steps.RunStep([&] { in_use = IsSlotInUse(slot.extension); });
     if (!in_use) continue;
     const std::string live = LiveFileLabel(slot, k);
-    auto say = [&](const std::string& what) {
-      return [&diagnostics, what](ErrorKind kind) { diagnostics.Say(what + PlainReason(kind)); };
+    const std::string slot_name = SlotName(k);
+    // A step given up is said as who, what and why.
+    auto say = [&diagnostics](const std::string& who, std::string_view what) {
+      return [&diagnostics, &who, what](ErrorKind kind) {
+        diagnostics.Say(JoinParts({who, what, PlainReason(kind)}));
+      };
     };
     steps.RunStep(
         [&] {
           slot.copy_command_line = JoinText({"COPY ", slot.source_name, " ", slot.target_name});
         },
-        say(live + " not replaced: the copy command line is not built: "));
+        say(live, " not replaced: the copy command line is not built: "));
     steps.RunStep([&] { screen.Locate(kCopyRowBase + k, 1); },
-                  say(SlotName(k) + ": the cursor cannot be placed: "));
+                  say(slot_name, ": the cursor cannot be placed: "));
     // A line that could not be built stays empty; the interpreter refuses
     // it, so an unattended run never waits for the keyboard.
     steps.RunStep(
         [&] {
           int status = interpreter.Run(slot.copy_command_line);
           if (status != 0)
-            diagnostics.Say(live + " not replaced: the interpreter ended with status " +
-                            std::to_string(status) + " (" + slot.copy_command_line + ")");
+            diagnostics.Say(JoinParts({live, " not replaced: the interpreter ended with status ",
+                                       std::to_string(status), " (", slot.copy_command_line, ")"}));
         },
         [&](ErrorKind) {
           // An empty line has been said above, when it was not built.
           if (slot.copy_command_line.empty()) return;
-          diagnostics.Say(live + " not replaced: " + interpreter.FailureReason() + " (" +
-                          slot.copy_command_line + ")");
+          diagnostics.Say(JoinParts({live, " not replaced: ", interpreter.FailureReason(), " (",
+                                     slot.copy_command_line, ")"}));
         });
     steps.RunStep([&] { screen.Locate(kCopyRowBase + k, kCopyMessageColumn); },
-                  say(SlotName(k) + ": the cursor cannot be placed: "));
+                  say(slot_name, ": the cursor cannot be placed: "));
     steps.RunStep(
         [&] {
           screen.WriteText("(");
@@ -50,7 +54,7 @@ void CopyChosenVariants(RunConfig& config, TextScreen& screen, CommandInterprete
           screen.WriteText(")");
           screen.EndLine();
         },
-        say(SlotName(k) + ": the copy message is not written: "));
+        say(slot_name, ": the copy message is not written: "));
   }
 }
 

@@ -1,8 +1,10 @@
 #include "rotation/delete_live_files.h"
 
 #include <string_view>
+#include <utility>
 
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/upper_case.h"
 #include "platform/file_names.h"
 #include "rotation/failure_notes.h"
@@ -22,24 +24,26 @@ void DeleteByName(int k, const std::string& name, const std::string& label, File
   try {
     normalised = NormaliseFileName(name, file_system);
   } catch (const RunError& error) {
-    diagnostics.Say(label + " not deleted: " + PlainReason(error.kind()));
+    diagnostics.Say(JoinParts({label, " not deleted: ", PlainReason(error.kind())}));
     throw;
   }
   for (const KeptFile& left_over : file_system.LeftOverKept(normalised.path))
     SettleKeptFile(left_over, file_system);
   std::vector<std::string> matches = file_system.FindFiles(normalised.path);
-  if (matches.empty()) Raise(ErrorKind::kFileNotFound, "delete " + name);
+  if (matches.empty()) Raise(ErrorKind::kFileNotFound, JoinParts({"delete ", name}));
   std::string directory = DirectoryOf(normalised.path);
   for (const std::string& match : matches) {
+    std::string path = directory + match;
     try {
-      std::optional<KeptFile> one = file_system.Keep(directory + match);
-      if (one) kept.push_back({k, normalised.has_wildcard ? directory + match : label, *one});
+      std::optional<KeptFile> one = file_system.Keep(path);
+      if (one) kept.push_back({k, normalised.has_wildcard ? path : label, std::move(*one)});
     } catch (const RunError& error) {
       bool denied = error.kind() == ErrorKind::kPathFileAccessError;
-      diagnostics.Say(label + " not deleted: " + directory + match +
-                      (denied ? " is read-only or access to it is denied" : " cannot be deleted"));
+      diagnostics.Say(
+          JoinParts({label, " not deleted: ", path,
+                     denied ? " is read-only or access to it is denied" : " cannot be deleted"}));
       Raise(denied ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
-            "delete " + directory + match);
+            JoinParts({"delete ", path}));
     }
   }
 }
@@ -60,8 +64,8 @@ std::vector<KeptLiveFile> DeleteLiveFiles(RunConfig& config, FileSystem& file_sy
     if (!in_use) continue;
     steps.RunStep([&] { slot.target_name = LiveFileName(config.base_path, slot.extension); },
                   [&](ErrorKind kind) {
-                    diagnostics.Say(SlotName(k) +
-                                    ": the live file's name is not built: " + PlainReason(kind));
+                    diagnostics.Say(JoinParts(
+                        {SlotName(k), ": the live file's name is not built: ", PlainReason(kind)}));
                   });
     steps.RunStep([&] {
       DeleteByName(k, slot.target_name, LiveFileLabel(slot, k), file_system, diagnostics, kept);

@@ -1,8 +1,10 @@
 #include "rotation/failure_notes.h"
 
+#include "base/text.h"
+
 namespace taviko {
 
-std::string PlainReason(ErrorKind kind) {
+std::string_view PlainReason(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::kFileNotFound:
       return "file not found";
@@ -25,11 +27,11 @@ std::string PlainReason(ErrorKind kind) {
   }
 }
 
-std::string SlotName(int slot_number) { return "slot " + std::to_string(slot_number); }
+std::string SlotName(int slot_number) { return JoinParts({"slot ", std::to_string(slot_number)}); }
 
 std::string LiveFileLabel(const RotationSlot& slot, int slot_number) {
   if (!slot.target_name.empty()) return slot.target_name;
-  return "the live file of " + SlotName(slot_number);
+  return JoinParts({"the live file of ", SlotName(slot_number)});
 }
 
 }  // namespace taviko

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/run_config.h"
 #include "base/run_error.h"
@@ -9,7 +10,7 @@ namespace taviko {
 
 // The reason of a failure in plain words, for the lines of a Diagnostics:
 // "file not found", "the name breaks the DOS name rules", ...
-std::string PlainReason(ErrorKind kind);
+std::string_view PlainReason(ErrorKind kind);
 
 // "slot 3", the name of a slot in those lines where no file name is known.
 std::string SlotName(int slot_number);

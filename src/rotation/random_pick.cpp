@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "rotation/failure_notes.h"
 #include "rotation/slot_file_names.h"
 
@@ -62,8 +63,9 @@ void PickVariants(RunConfig& config, RandomSource& source, float clock_value, St
           slot.source_name = VariantFileName(config.base_path, slot.number_text, slot.extension);
         },
         [&](ErrorKind kind) {
-          diagnostics.Say("slot " + std::to_string(k) +
-                          ": the chosen variant's name is not built: " + PlainReason(kind));
+          diagnostics.Say(
+              JoinParts({"slot ", std::to_string(k),
+                         ": the chosen variant's name is not built: ", PlainReason(kind)}));
         });
     if (slot.available_count == 0.0f) slot.chosen_number = 0.0f;
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/text.h"
+
 namespace taviko {
 
 Settled SettleKeptFile(const KeptFile& kept, FileSystem& file_system) {
@@ -28,12 +30,13 @@ void SettleKeptFiles(const std::vector<KeptLiveFile>& kept, const RunConfig& con
       std::size_t index = static_cast<std::size_t>(one.slot_number - 1);
       const std::string& line =
           index < config.slots.size() ? config.slots[index].copy_command_line : std::string();
-      diagnostics.Say(one.label + " kept: its replacement failed (" +
-                      (line.empty() ? std::string("no copy command line") : line) + ")");
+      diagnostics.Say(
+          JoinParts({one.label, " kept: its replacement failed (",
+                     line.empty() ? std::string_view("no copy command line") : line, ")"}));
     } else if (settled == Settled::kStillKept) {
-      diagnostics.Say(one.label + " kept as " + one.kept.hidden_name +
-                      ": it cannot be put back (its name is taken by something that is no "
-                      "file, or the system refused)");
+      diagnostics.Say(JoinParts({one.label, " kept as ", one.kept.hidden_name,
+                                 ": it cannot be put back (its name is taken by something that "
+                                 "is no file, or the system refused)"}));
     }
   }
 }

@@ -1,50 +1,43 @@
 #include "run/config_failure.h"
 
 #include "base/shell_word.h"
+#include "base/text.h"
 #include "base/upper_case.h"
 #include "run/config_reader.h"
 
 namespace taviko {
-std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
-  if (step == 0 && source == ConfigSource::kKeyboard)
-    return "the keyboard cannot be opened (a run from a scheduler or without a terminal has "
-           "none; " +
-           std::string(ErrorMessage(kind)) + ")";
-  if (step == 0 && (source == ConfigSource::kSerialPort1 || source == ConfigSource::kSerialPort2))
-    return std::string("the serial port ") +
-           (source == ConfigSource::kSerialPort1 ? "COM1:" : "COM2:") +
-           " cannot be opened or set up (no such port, its settings refused, or in use; " +
-           ErrorMessage(kind) + ")";
-  if (step == 0) {
-    switch (kind) {
-      case ErrorKind::kFileNotFound:
-        return "the file does not exist";
-      case ErrorKind::kPathNotFound:
-        return "the directory it is in does not exist (as DOS names see it: a host directory "
-               "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
-      case ErrorKind::kBadFileName:
-        return "the name breaks the DOS name rules or holds a wildcard";
-      case ErrorKind::kDeviceUnavailable:
-        return "no such drive, or its current directory cannot be had";
-      case ErrorKind::kBadFileMode:
-        return "SCRN:, CONS: and LPT1: to LPT3: cannot be read";
-      case ErrorKind::kAdvancedFeature:
-        return "PIPE: is not supported";
-      case ErrorKind::kPathFileAccessError:
-        return "access denied (a directory, a device, or no permission to read)";
-      case ErrorKind::kTooManyFiles:
-        return "too many open files";
-      default:
-        return std::string("the device or file cannot be opened (") + ErrorMessage(kind) + ")";
-    }
-  }
-  if (step > kRecordCount) return std::string("the close is refused (") + ErrorMessage(kind) + ")";
+namespace {
+
+// The reason of an open that failed, where the kind alone tells it;
+// nullptr where it does not.
+const char* OpenFailureText(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::kInputPastEnd: {
-      std::string data = source == ConfigSource::kFile ? "the file" : "the data";
-      return step == 1 ? data + " holds no record at all"
-                       : data + " ends after record " + std::to_string(step - 1);
-    }
+    case ErrorKind::kFileNotFound:
+      return "the file does not exist";
+    case ErrorKind::kPathNotFound:
+      return "the directory it is in does not exist (as DOS names see it: a host directory "
+             "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
+    case ErrorKind::kBadFileName:
+      return "the name breaks the DOS name rules or holds a wildcard";
+    case ErrorKind::kDeviceUnavailable:
+      return "no such drive, or its current directory cannot be had";
+    case ErrorKind::kBadFileMode:
+      return "SCRN:, CONS: and LPT1: to LPT3: cannot be read";
+    case ErrorKind::kAdvancedFeature:
+      return "PIPE: is not supported";
+    case ErrorKind::kPathFileAccessError:
+      return "access denied (a directory, a device, or no permission to read)";
+    case ErrorKind::kTooManyFiles:
+      return "too many open files";
+    default:
+      return nullptr;
+  }
+}
+
+// The reason of a record that could not be read, where the kind alone
+// tells it; nullptr where it does not.
+const char* RecordFailureText(ErrorKind kind) {
+  switch (kind) {
     case ErrorKind::kStringTooLong:
       return "the field is longer than 32766 characters";
     case ErrorKind::kOutOfMemory:
@@ -58,31 +51,61 @@ std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
     case ErrorKind::kDeviceIoError:
       return "the file or device refuses the read";
     default:
-      return ErrorMessage(kind);
+      return nullptr;
   }
+}
+
+}  // namespace
+
+std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
+  std::string_view message = ErrorMessage(kind);
+  if (step == 0 && source == ConfigSource::kKeyboard)
+    return JoinParts(
+        {"the keyboard cannot be opened (a run from a scheduler or without a "
+         "terminal has none; ",
+         message, ")"});
+  if (step == 0 && (source == ConfigSource::kSerialPort1 || source == ConfigSource::kSerialPort2))
+    return JoinParts({"the serial port ", source == ConfigSource::kSerialPort1 ? "COM1:" : "COM2:",
+                      " cannot be opened or set up (no such port, its settings refused, or in "
+                      "use; ",
+                      message, ")"});
+  if (step == 0) {
+    if (const char* text = OpenFailureText(kind)) return text;
+    return JoinParts({"the device or file cannot be opened (", message, ")"});
+  }
+  if (step > kRecordCount) return JoinParts({"the close is refused (", message, ")"});
+  if (kind == ErrorKind::kInputPastEnd) {
+    std::string_view data = source == ConfigSource::kFile ? "the file" : "the data";
+    return step == 1 ? JoinParts({data, " holds no record at all"})
+                     : JoinParts({data, " ends after record ", std::to_string(step - 1)});
+  }
+  const char* text = RecordFailureText(kind);
+  return std::string(text != nullptr ? std::string_view(text) : message);
 }
 
 std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_file) {
   std::string hint = "its lines end in LF only: save it with CR LF line ends";
   std::string command =
       LineEndFixFor(habits, habits.slash_help ? std::string(host_file) : ShellWord(host_file));
-  if (!command.empty() && !host_file.empty()) hint += ", e.g. " + command;
+  if (!command.empty() && !host_file.empty()) hint.append(", e.g. ").append(command);
   return hint;
 }
 
 std::string LongNameHint(const LongNamedFile& file, bool variant) {
-  std::string hint =
-      "the host file " + file.host_name + " is reached only by its alias " + file.dos_name + ": ";
-  if (!variant) hint += "name it " + file.dos_name + ", or ";
-  std::size_t dot = file.host_name.rfind('.');
-  std::string stem = file.host_name.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "" : file.host_name.substr(dot + 1);
-  if (stem.size() > 8 || stem.find_first_of(". ") != std::string::npos)
-    return hint +
-           "rename it to a name of at most eight characters before the dot, without "
-           "blanks";
-  hint += "rename it to an 8.3 name such as " + stem + "." + extension.substr(0, 3);
-  if (variant) hint += ", and write the extension " + RaiseLetters(extension.substr(0, 3));
+  std::string hint = JoinParts(
+      {"the host file ", file.host_name, " is reached only by its alias ", file.dos_name, ": "});
+  if (!variant) hint.append("name it ").append(file.dos_name).append(", or ");
+  std::string_view host_name = file.host_name;
+  std::size_t dot = host_name.rfind('.');
+  std::string_view stem = host_name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : host_name.substr(dot + 1);
+  if (stem.size() > 8 || stem.find_first_of(". ") != std::string_view::npos) {
+    hint.append("rename it to a name of at most eight characters before the dot, without blanks");
+    return hint;
+  }
+  extension = extension.substr(0, 3);
+  hint.append("rename it to an 8.3 name such as ").append(stem).append(".").append(extension);
+  if (variant) hint.append(", and write the extension ").append(RaiseLetters(extension));
   return hint;
 }
 
@@ -116,12 +139,12 @@ std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_
 std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& habits,
                                 std::string_view host_file) {
   std::string reason = ReadFailureReason(failure.step, failure.kind, failure.source);
-  if (failure.lone_line_feeds) reason += "; " + LoneLineFeedHint(habits, host_file);
+  if (failure.lone_line_feeds) reason.append("; ").append(LoneLineFeedHint(habits, host_file));
   return reason;
 }
 
 std::string ConfigReportLine(std::string_view config_name, std::string_view reason) {
-  return std::string(config_name) + " cannot be read: " + std::string(reason);
+  return JoinParts({config_name, " cannot be read: ", reason});
 }
 
 }  // namespace taviko

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/run_error.h"
+#include "base/text.h"
 #include "base/upper_case.h"
 #include "platform/file_names.h"
 
@@ -43,8 +44,9 @@ class BoundedStream final : public ReadStream {
     }
     char probe = 0;
     if (size == 0 || file_->Read(&probe, 1) == 0) return 0;
-    failure_reason_ = "holds no thirteen fields within its first " +
-                      std::to_string(kMaxConfigBytes >> 20) + " MiB (a run reads no further)";
+    failure_reason_ =
+        JoinParts({"holds no thirteen fields within its first ",
+                   std::to_string(kMaxConfigBytes >> 20), " MiB (a run reads no further)"});
     Raise(ErrorKind::kInputPastEnd, "read configuration");
   }
   void Close() override { file_->Close(); }
@@ -86,12 +88,12 @@ void FieldReader::Open(std::string_view name) {
       stream = devices_.OpenSerialPort(2, name.substr(5));
       break;
     case ConfigSource::kOutputOnly:
-      Raise(ErrorKind::kBadFileMode, "open " + std::string(name));
+      Raise(ErrorKind::kBadFileMode, JoinParts({"open ", name}));
     case ConfigSource::kPipe:
-      Raise(ErrorKind::kAdvancedFeature, "open " + std::string(name));
+      Raise(ErrorKind::kAdvancedFeature, JoinParts({"open ", name}));
     case ConfigSource::kFile: {
       NormalisedName normalised = NormaliseFileName(name, file_system_);
-      if (normalised.has_wildcard) Raise(ErrorKind::kBadFileName, "open " + std::string(name));
+      if (normalised.has_wildcard) Raise(ErrorKind::kBadFileName, JoinParts({"open ", name}));
       stream = file_system_.OpenForReading(normalised.path);
       RefuseUntrusted(*stream, normalised.path);
       stream = std::make_unique<BoundedStream>(std::move(stream), failure_reason_);
@@ -109,13 +111,14 @@ void FieldReader::RefuseUntrusted(ReadStream& stream, const std::string& full_pa
   TrustProblem problem = ConfigFileTrust(ownership, runs_as_root_);
   if (problem == TrustProblem::kTrusted) return;
   std::string host_path = file_system_.HostPath(full_path).value_or(full_path);
-  failure_reason_ = "is not trusted: " + TrustReason(problem, *ownership, host_path, "root");
+  failure_reason_ =
+      JoinParts({"is not trusted: ", TrustReason(problem, *ownership, host_path, "root")});
   try {
     stream.Close();
   } catch (const RunError&) {
     // Refused for trust all the same.
   }
-  Raise(ErrorKind::kPermissionDenied, "open " + full_path);
+  Raise(ErrorKind::kPermissionDenied, JoinParts({"open ", full_path}));
 }
 
 StreamPosition FieldReader::Position() const {

@@ -1,3 +1,5 @@
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,12 +33,16 @@ constexpr char kOutOfMemoryLine[] = "\r\nOut of memory in memory management\r\n"
 // made (the runtime's reserve for it may be missing) ends in terminate,
 // with no exception active. That is the same fatal error as a bad_alloc
 // caught below, and takes the same way out, without allocating: the
-// message and exit status 255. Any other terminate aborts as before.
+// message and exit status 255. Any other terminate aborts as before. (The
+// exception that terminate handles, if any, is asked of the runtime and
+// thrown again as it is, without an exception_ptr and its support.)
 [[noreturn]] void EndOnTerminate() {
   bool out_of_memory = true;
-  if (std::exception_ptr active = std::current_exception()) {
+  if (abi::__cxa_current_exception_type() != nullptr) {
     try {
-      std::rethrow_exception(active);
+      // There is one: the runtime has just said so.
+      // cppcheck-suppress rethrowNoCurrentException
+      throw;
     } catch (const std::bad_alloc&) {
     } catch (...) {
       out_of_memory = false;

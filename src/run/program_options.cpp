@@ -1,5 +1,6 @@
 #include "run/program_options.h"
 
+#include "base/text.h"
 #include "base/version.h"
 
 namespace taviko {
@@ -53,16 +54,16 @@ ProgramRequest ParseProgramRequest(std::string_view command_tail, bool slash_hel
 }
 
 std::string UsageText(bool slash_help, std::string_view line_end) {
-  std::string usage(kUsage);
-  usage += slash_help ? "  /?, --help     display this help and exit\n"
-                      : "      --help     display this help and exit\n";
-  usage += "      --version  output version information and exit\n";
-  usage += kUsageTail;
-  return WithLineEnds(usage, line_end);
+  return WithLineEnds(
+      JoinParts({kUsage,
+                 slash_help ? "  /?, --help     display this help and exit\n"
+                            : "      --help     display this help and exit\n",
+                 "      --version  output version information and exit\n", kUsageTail}),
+      line_end);
 }
 
 std::string VersionText(std::string_view line_end) {
-  return "taviko (Taviko) " + std::string(kVersion) + std::string(line_end);
+  return JoinParts({"taviko (Taviko) ", kVersion, line_end});
 }
 
 }  // namespace taviko

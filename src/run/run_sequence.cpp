@@ -9,6 +9,7 @@
 #include "base/error_regime.h"
 #include "base/run_config.h"
 #include "base/run_error.h"
+#include "base/text.h"
 #include "platform/file_names.h"
 #include "platform/host_habits.h"
 #include "rotation/command_interpreter.h"
@@ -56,7 +57,8 @@ void SayConfigFailure(Run& run, ConfigFailure failure) {
     // A file refused before its fields were read (not trusted, too large)
     // has a reason of its own.
     if (!run.reader.FailureReason().empty()) {
-      run.services.diagnostics.Say(run.config.config_name + " " + run.reader.FailureReason());
+      run.services.diagnostics.Say(
+          JoinParts({run.config.config_name, " ", run.reader.FailureReason()}));
       return;
     }
     failure.lone_line_feeds = run.reader.Position().lone_line_feeds > 0;
@@ -67,7 +69,7 @@ void SayConfigFailure(Run& run, ConfigFailure failure) {
     if (failure.step == 0 && failure.kind == ErrorKind::kFileNotFound &&
         failure.source == ConfigSource::kFile) {
       std::string hint = ConfigNotFoundHint(run.config.config_name, run.services.file_system);
-      if (!hint.empty()) reason += "; " + hint;
+      if (!hint.empty()) reason.append("; ").append(hint);
     }
     run.services.diagnostics.Say(ConfigReportLine(run.config.config_name, reason));
   } catch (const std::exception&) {
@@ -83,7 +85,7 @@ void RotateFiles(Run& run) {
   // themselves) is said too.
   auto say = [&diagnostics](const char* what) {
     return [&diagnostics, what](ErrorKind kind) {
-      diagnostics.Say(std::string(what) + ": " + PlainReason(kind));
+      diagnostics.Say(JoinParts({what, ": ", PlainReason(kind)}));
     };
   };
   std::vector<KeptLiveFile> kept;

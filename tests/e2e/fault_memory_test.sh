@@ -76,13 +76,18 @@ check_eq "console: nothing on standard error" "" "$(head -c 200 "$WORK/console-e
 check_eq "console: display modes back" "1 1 0 24" "$(tmux_modes)"
 
 # A fatal shortage on a terminal with the keyboard, in the last step it can
-# meet (the frame): the message, the key wait, 255, the terminal as it was.
-# The count differs a little from the runs above (the environment is
-# copied), so N goes down from past the last fatal one until a run meets it.
+# meet (the configuration's name, after the frame; this one is too long to
+# be kept without an allocation): the message, the key wait, 255, the
+# terminal as it was. The count differs a little from the runs above (the
+# environment is copied), so N goes down from past the last fatal one until
+# a run meets it.
+mkdir -p "$dir/SETTINGS"
+cp "$dir/TAVIKO.CFG" "$dir/SETTINGS/ROTATION.CFG"
 n=$(($(awk '$2 == 255 { n = $1 } END { print n }' "$WORK/console-status") + 20))
 prompted=no
 for try in $(seq 1 60); do
-  tmux_start "$dir" env TAVIKO_FAIL_MALLOC_AFTER=$n LD_PRELOAD="$TAVIKO_FAIL_MALLOC" "$TAVIKO"
+  tmux_start "$dir" env TAVIKO_FAIL_MALLOC_AFTER=$n LD_PRELOAD="$TAVIKO_FAIL_MALLOC" "$TAVIKO" \
+    'SETTINGS\ROTATION.CFG'
   for i in $(seq 1 40); do
     tmux_screen | has_match 'Press any key to return to system' && prompted=yes && break
     [ -s "$WORK/tmux-status" ] && break
