@@ -56,17 +56,19 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 
 # The scenarios (NAME-2mb: NAME on a machine of 2 MB, 1 MB of it extended
 # memory; xmsN: XMSEAT.COM leaves a largest free XMS block of N KB, as a
-# RAM disk or a disk cache would; freeN: a largest free block of N KB; memory-MODE: what is
-# held while the interpreter runs, under VCPI or DPMI (memory: in real
-# mode); runtime-MODE: the runtime's CMOVcc emulation and stack check in
-# real mode, under VCPI or under DPMI): what each needs given, its CONFIG.SYS lines, the batch lines
-# before the run, and what it expects (full: every live file its chosen
-# variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
-# while the interpreter runs; runtime: every CMOVcc check right, the
-# exhausted stack reported with exit status 255).
+# RAM disk or a disk cache would, xms260 less than the program needs;
+# freeN: a largest free block of N KB; memory-MODE: what is held while the
+# interpreter runs, under VCPI or DPMI (memory: in real mode);
+# runtime-MODE: the runtime's CMOVcc emulation and stack check in real
+# mode, under VCPI or under DPMI): what each needs given, its CONFIG.SYS
+# lines, the batch lines before the run, and what it expects (full: every
+# live file its chosen variant, exit status 0; kept: nothing lost;
+# refused: exit status 255, the start-up's message, nothing touched;
+# memory: at most 64 KB held while the interpreter runs; runtime: every
+# CMOVcc check right, the exhausted stack reported with exit status 255).
 all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free140 comspec-unset
   comspec-missing comspec-other-drive redirected memory memory-vcpi memory-dpmi runtime-raw runtime-vcpi
-  runtime-dpmi xms272 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb)
+  runtime-dpmi xms272 xms260 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb)
 himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
@@ -105,7 +107,7 @@ expectation() {
     comspec-missing) echo kept ;;
     memory*) echo memory ;;
     runtime-*) echo runtime ;;
-    novcpi) echo refused ;;
+    novcpi | xms260) echo refused ;;
     *) echo full ;;
   esac
 }
@@ -156,7 +158,7 @@ EOF
     echo "SHELL=A:\\$shell /E:1024 /P"
   } | sed 's/$/\r/' >"$dir/CONFIG.SYS"
   local run='TAVIKO.EXE'
-  [ "$scenario" = redirected ] || [ "$scenario" = novcpi ] && run='TAVIKO.EXE > OUT.TXT'
+  [ "$scenario" = redirected ] || [ "$(expectation "$scenario")" = refused ] && run='TAVIKO.EXE > OUT.TXT'
   [[ "$scenario" == runtime-* ]] && run=$'CMOVTEST.EXE > CMOV.TXT\nCLS\nDEEP.EXE'
   {
     echo '@ECHO OFF'
