@@ -90,13 +90,17 @@ if(TAVIKO_TESTS)
       VERBATIM)
     add_custom_target(taviko_dos_${source} ALL DEPENDS ${CMAKE_BINARY_DIR}/${com_name}.COM)
   endforeach()
-  # MCBLIST.COM lists DOS's memory blocks (of the DOS machine's tests too).
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/MCBLIST.COM
-    COMMAND ${TAVIKO_NASM} -f bin -o ${CMAKE_BINARY_DIR}/MCBLIST.COM
-            ${CMAKE_SOURCE_DIR}/tests/dos-machine/mcblist.asm
-    DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos-machine/mcblist.asm
-    VERBATIM)
-  add_custom_target(taviko_dos_mcblist ALL DEPENDS ${CMAKE_BINARY_DIR}/MCBLIST.COM)
+  # MCBLIST.COM lists DOS's memory blocks; XMSEAT.COM takes XMS memory
+  # away (of the DOS machine's tests too).
+  foreach(source mcblist xmseat)
+    string(TOUPPER ${source} com_name)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${com_name}.COM
+      COMMAND ${TAVIKO_NASM} -f bin -o ${CMAKE_BINARY_DIR}/${com_name}.COM
+              ${CMAKE_SOURCE_DIR}/tests/dos-machine/${source}.asm
+      DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos-machine/${source}.asm
+      VERBATIM)
+    add_custom_target(taviko_dos_${source} ALL DEPENDS ${CMAKE_BINARY_DIR}/${com_name}.COM)
+  endforeach()
 
   # The POSIX build's taviko, for comparing byte streams; built by the test
   # from these sources when not given.
@@ -106,7 +110,7 @@ if(TAVIKO_TESTS)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e-dos.${name} COMMAND bash ${script})
     set_tests_properties(e2e-dos.${name} PROPERTIES
-      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;CMOVTEST_EXE=${CMAKE_BINARY_DIR}/CMOVTEST.EXE;DEEP_EXE=${CMAKE_BINARY_DIR}/DEEP.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;GRAPHICS_COM=${CMAKE_BINARY_DIR}/GRAPHICS.COM;KEYS_COM=${CMAKE_BINARY_DIR}/KEYS.COM;ROW25_COM=${CMAKE_BINARY_DIR}/ROW25.COM;MCBLIST_COM=${CMAKE_BINARY_DIR}/MCBLIST.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "TAVIKO_EXE=${CMAKE_BINARY_DIR}/TAVIKO.EXE;DOSTIME_EXE=${CMAKE_BINARY_DIR}/DOSTIME.EXE;HOG_EXE=${CMAKE_BINARY_DIR}/HOG.EXE;PROBE_EXE=${CMAKE_BINARY_DIR}/PROBE.EXE;CMOVTEST_EXE=${CMAKE_BINARY_DIR}/CMOVTEST.EXE;DEEP_EXE=${CMAKE_BINARY_DIR}/DEEP.EXE;SCRDUMP_COM=${CMAKE_BINARY_DIR}/SCRDUMP.COM;GRAPHICS_COM=${CMAKE_BINARY_DIR}/GRAPHICS.COM;KEYS_COM=${CMAKE_BINARY_DIR}/KEYS.COM;ROW25_COM=${CMAKE_BINARY_DIR}/ROW25.COM;MCBLIST_COM=${CMAKE_BINARY_DIR}/MCBLIST.COM;XMSEAT_COM=${CMAKE_BINARY_DIR}/XMSEAT.COM;TAVIKO_POSIX=${TAVIKO_POSIX_TAVIKO};TAVIKO_POSIX_BUILD_DIR=${CMAKE_BINARY_DIR}/posix;TAVIKO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       TIMEOUT 300)
   endforeach()
 endif()

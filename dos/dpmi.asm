@@ -59,11 +59,21 @@ dpmi_enter:
         and al, 3
         shl al, 5
         mov [dpmi_privilege], al
-        mov bx, MEMORY_SIZE >> 16       ; the block above 1 MB
-        mov cx, MEMORY_SIZE & 0xFFFF
+        push ds                         ; the block above 1 MB: of the
+        pop es                          ; largest free one (AX=0500h,
+        mov edi, dpmi_regs              ; its first field), fit_memory's
+        mov ax, 0x0500
+        int 0x31
+        mov eax, [dpmi_regs]
+        call fit_memory
+        jb .no_memory
+        mov cx, ax
+        shr eax, 16
+        mov bx, ax
         mov ax, 0x0501
         int 0x31
         jnc .memory
+.no_memory:
         mov dx, msg_no_extended
         jmp dpmi_refuse
 .memory:

@@ -20,7 +20,8 @@
 ;
 ; Build: nasm -f bin -I dos/ -DIMAGE=path.bin -DIMAGE_MEMORY=bytes -o PROG.EXE start.asm
 ; IMAGE_MEMORY is the image's extent in memory (its bss and stack included);
-; HEAP_SIZE bytes above it are the heap.
+; the heap above it is what the source of the block offers, from
+; HEAP_MINIMUM to HEAP_SIZE bytes.
 
 %ifndef IMAGE
 %error "IMAGE (the flat image file) must be defined"
@@ -37,13 +38,20 @@ RM_STACK_SIZE equ 4096
 ; valid in real mode); its last 16 bytes hold real-mode code of the
 ; image's. It takes no room in the file.
 TRANSFER_SIZE equ 4096
+; The heap: at most HEAP_SIZE, at least HEAP_MINIMUM. The largest run
+; measured (five slots, a long base path, the configuration report) has
+; used 25 KB of it; a wildcard base takes about 0.5 KB more for each file
+; it matches.
 HEAP_SIZE equ 0x80000
-; The block above 1 MB: the image's memory and the heap, in 4 KB pages.
+HEAP_MINIMUM equ 0x10000
+; The block above 1 MB: the image's memory and the heap, in 4 KB pages,
+; as large as the source gives up to MEMORY_SIZE, and no less than
+; MEMORY_MINIMUM.
 MEMORY_SIZE equ (IMAGE_MEMORY + HEAP_SIZE + 0xFFF) & ~0xFFF
-MEMORY_KB equ MEMORY_SIZE / 1024
+MEMORY_MINIMUM equ (IMAGE_MEMORY + HEAP_MINIMUM + 0xFFF) & ~0xFFF
 MEMORY_PAGES equ MEMORY_SIZE / 4096
-%assign memory_kb (IMAGE_MEMORY + HEAP_SIZE + 0xFFF) / 4096 * 4
-%defstr MEMORY_KB_TEXT memory_kb
+%assign minimum_kb (IMAGE_MEMORY + HEAP_MINIMUM + 0xFFF) / 4096 * 4
+%defstr MINIMUM_KB_TEXT minimum_kb
 ; Under VCPI: 4 KB for the alignment, the page directory, the server's
 ; page table and ours (which maps the block at 4 MB).
 VCPI_PARAGRAPHS equ 0x400
@@ -232,8 +240,8 @@ move_image:
 ; The block above 1 MB, in real (or V86) mode: under VCPI pages of the
 ; server, in raw mode an XMS block when HIMEM is there, else the top of
 ; the extended memory that the BIOS reports. Under DPMI the host's block
-; is taken in protected mode (dpmi_enter). CF set and DX = message when
-; none is to be had.
+; is taken in protected mode (dpmi_enter). Each source is asked what it
+; has first (fit_memory). CF set and DX = message when it has too little.
 take_memory:
         cmp byte [startup_block + SB_MODE], MODE_VCPI
         je take_vcpi_pages
@@ -245,8 +253,22 @@ take_memory:
 .done:
         ret
 
+; EAX = the bytes a source has: the block's size (EAX), at most
+; MEMORY_SIZE, in whole pages, into the start-up block. CF set when that
+; is less than MEMORY_MINIMUM.
+fit_memory:
+        cmp eax, MEMORY_SIZE
+        jb .fits
+        mov eax, MEMORY_SIZE
+.fits:
+        and ax, 0xF000
+        mov [startup_block + SB_MEMORY_SIZE], eax
+        cmp eax, MEMORY_MINIMUM
+        ret
+
 ; CF clear and EAX = the block's physical address, 4 KB aligned, when an
-; XMS driver gives and locks a block.
+; XMS driver gives and locks a block: of the largest free one (AH=08h),
+; 4 KB for the alignment.
 take_xms:
         mov ax, 0x4300
         int 0x2F
@@ -256,8 +278,18 @@ take_xms:
         int 0x2F
         mov [xms_entry], bx
         mov [xms_entry + 2], es
+        mov ah, 0x08
+        xor bl, bl
+        call far [xms_entry]
+        movzx eax, ax
+        sub eax, 4
+        jb .none
+        shl eax, 10
+        call fit_memory
+        jb .none
+        shr eax, 10
+        lea edx, [eax + 4]
         mov ah, 0x09
-        mov dx, MEMORY_KB + 4
         call far [xms_entry]
         test ax, ax
         jz .none
@@ -281,34 +313,41 @@ take_xms:
         stc
         ret
 
-; The top of the extended memory that int 15h AH=88h reports, above the
-; HMA and above a VDISK's memory (which grows up from 1 MB); int 15h
-; AH=88h then reports what is left, so that others who take memory this
-; way take it below.
+; The top of the extended memory that int 15h AH=88h reports, what lies
+; above the HMA and above a VDISK's memory (which grows up from 1 MB);
+; int 15h AH=88h then reports what is left, so that others who take
+; memory this way take it below.
 take_extended:
         clc
         mov ah, 0x88
         int 0x15
         jc .none
-        movzx eax, ax
-        cmp eax, MEMORY_KB + 68
-        jb .none
-        shl eax, 10
-        add eax, 0x100000 - MEMORY_SIZE
-        and ax, 0xF000
-        xor bx, bx
-        mov es, bx
+        movzx edx, ax
+        shl edx, 10
+        add edx, 0x100000
+        and dx, 0xF000                  ; the top
+        mov ebx, 0x110000               ; the HMA's end
+        xor ax, ax
+        mov es, ax
         mov es, [es:0x19 * 4 + 2]
         cmp dword [es:0x12], 'VDIS'
         jne .no_vdisk
         cmp byte [es:0x16], 'K'
         jne .no_vdisk
-        mov ebx, [es:0x2C]
-        and ebx, 0xFFFFFF
-        cmp eax, ebx
-        jb .none
+        mov ecx, [es:0x2C]
+        and ecx, 0xFFFFFF
+        cmp ecx, ebx
+        jb .no_vdisk
+        mov ebx, ecx
 .no_vdisk:
-        mov [image_linear], eax
+        mov eax, edx
+        sub eax, ebx
+        jb .none
+        call fit_memory
+        jb .none
+        sub edx, eax
+        mov [image_linear], edx
+        mov eax, edx
         sub eax, 0x100000
         shr eax, 10
         mov [extended_left], ax
@@ -699,7 +738,7 @@ startup_block:
         dw 0                            ; the real-mode part's paragraphs
         dw 0
         assert_offset startup_block, SB_MEMORY_SIZE
-        dd MEMORY_SIZE                  ; the image's memory
+        dd 0                            ; the image's memory (fit_memory)
         assert_offset startup_block, SB_SIZE
 
 image_entry:    dd 0
@@ -740,7 +779,7 @@ msg_dpmi_descriptors: db 'TAVIKO: the DPMI host refused the descriptors.', 13, 1
 msg_vcpi_refused: db 'TAVIKO: the memory manager refused the VCPI calls.', 13, 10, '$'
 msg_vcpi_controllers: db 'TAVIKO: the interrupt controllers are not at their usual vectors.', 13, 10, '$'
 msg_no_memory:  db 'TAVIKO: not enough memory.', 13, 10, '$'
-msg_no_extended: db 'TAVIKO needs ', MEMORY_KB_TEXT, ' KB of memory above 1 MB (XMS, VCPI, DPMI or BIOS).', 13, 10, '$'
+msg_no_extended: db 'TAVIKO needs ', MINIMUM_KB_TEXT, ' KB of memory above 1 MB (XMS, VCPI, DPMI or BIOS).', 13, 10, '$'
 msg_bad_image:  db 'TAVIKO: the program file is damaged.', 13, 10, '$'
 msg_no_a20:     db 'TAVIKO: the A20 line cannot be enabled.', 13, 10, '$'
 

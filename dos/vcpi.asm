@@ -116,23 +116,39 @@ set_up_vcpi:
         stc
         ret
 
-; The block above 1 MB: a page of the server (int 67h AX=DE04h) for each
-; entry of our page table, which maps linear VCPI_LINEAR on. CF set and
-; DX = message when the server has too few.
+; The block above 1 MB: as many of the server's free pages (int 67h
+; AX=DE03h) as fit_memory takes, each (AX=DE04h) an entry of our page
+; table, which maps linear VCPI_LINEAR on. CF set and DX = message when
+; the server has too few.
 take_vcpi_pages:
         mov byte [memory_kind], MEMORY_VCPI
+        mov ax, 0xDE03
+        int 0x67
+        test ah, ah
+        jnz .none
+        cmp edx, MEMORY_PAGES
+        jb .few
+        mov edx, MEMORY_PAGES
+.few:
+        mov eax, edx
+        shl eax, 12
+        call fit_memory
+        jb .none
+        shr eax, 12
+        mov cx, ax
         mov es, [page_directory_segment]
         mov di, 0x2000
 .page:
+        push cx
         mov ax, 0xDE04
         int 0x67
+        pop cx
         test ah, ah
         jnz .none
         or dl, 7
         mov [es:di], edx
         add di, 4
-        cmp di, 0x2000 + MEMORY_PAGES * 4
-        jb .page
+        loop .page
         clc
         ret
 .none:

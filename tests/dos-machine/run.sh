@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # TAVIKO.EXE on a real DOS: boots a bootable DOS floppy image in QEMU
-# (TCG, no display, 16 MB) once for each scenario, with a FAT16 hard disk as
+# (TCG, no display, 16 MB; 2 MB for a scenario named NAME-2mb, 1.5 MB for
+# NAME-384k) once for each scenario, with a FAT16 hard disk as
 # drive C: that holds TAVIKO.EXE, the demo and the helpers, runs the
 # scenario from AUTOEXEC.BAT, powers the machine off and reads back the live
 # files, the exit status, a dump of video memory and the memory blocks.
@@ -48,27 +49,38 @@ done
 
 work=$(mktemp -d /tmp/taviko-dos-machine.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-for program in poweroff eat mcblist; do
+for program in poweroff eat mcblist xmseat; do
   nasm -f bin -o "$work/${program^^}.COM" "$here/$program.asm"
 done
 mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 
-# The scenarios (freeN: a largest free block of N KB; memory-MODE: what is
-# held while the interpreter runs, under VCPI or DPMI (memory: in real
-# mode); runtime-MODE: the runtime's CMOVcc emulation and stack check in
-# real mode, under VCPI or under DPMI): what each needs given, its CONFIG.SYS lines, the batch lines
-# before the run, and what it expects (full: every live file its chosen
-# variant, exit status 0; kept: nothing lost; memory: at most 64 KB held
-# while the interpreter runs; runtime: every CMOVcc check right, the
-# exhausted stack reported with exit status 255).
+# The scenarios (NAME-2mb: NAME on a machine of 2 MB, 1 MB of it extended
+# memory; NAME-384k: with 384 KB of extended memory, as a 386 with 1 MB;
+# xmsN: XMSEAT.COM leaves a largest free XMS block of N KB, as a RAM disk
+# or a disk cache would, xms260 less than the program needs, as does
+# himem-384k, where the shell keeps its swap in XMS memory;
+# freeN: a largest free block of N KB; memory-MODE: what is held while the
+# interpreter runs, under VCPI or DPMI (memory: in real mode);
+# runtime-MODE: the runtime's CMOVcc emulation and stack check in real
+# mode, under VCPI or under DPMI): what each needs given, its CONFIG.SYS
+# lines, the batch lines before the run, and what it expects (full: every
+# live file its chosen variant, exit status 0; kept: nothing lost;
+# refused: exit status 255, the start-up's message, nothing touched;
+# memory: at most 64 KB held while the interpreter runs; runtime: every
+# CMOVcc check right, the exhausted stack reported with exit status 255).
 all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free140 comspec-unset
   comspec-missing comspec-other-drive redirected memory memory-vcpi memory-dpmi runtime-raw runtime-vcpi
-  runtime-dpmi)
+  runtime-dpmi xms272 xms260 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb plain-384k himem-384k)
+# kind SCENARIO: the scenario without the machine's memory.
+kind() {
+  local name=${1%-2mb}
+  echo "${name%-384k}"
+}
 himem_line='DEVICE=C:\HIMEM.EXE'
 jemm_line='DEVICE=C:\JEMM386.EXE NOEMS'
 needs() {
   case $1 in
-    himem | free* | runtime-raw) echo himem ;;
+    himem | free* | xms* | runtime-raw) echo himem ;;
     jemm386* | runtime-vcpi | memory-vcpi | novcpi) echo himem jemm386 ;;
     jemmex) echo jemmex ;;
     cwsdpmi | runtime-dpmi | memory-dpmi) echo himem jemm386 cwsdpmi ;;
@@ -77,7 +89,7 @@ needs() {
 }
 config_lines() {
   case $1 in
-    himem | free* | runtime-raw | cwsdpmi-himem) echo "$himem_line" ;;
+    himem | free* | xms* | runtime-raw | cwsdpmi-himem) echo "$himem_line" ;;
     jemm386 | runtime-vcpi | memory-vcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line" ;;
     jemmex) echo 'DEVICE=C:\JEMMEX.EXE NOEMS' ;;
     novcpi) printf '%s\n%s\n' "$himem_line" "$jemm_line NOVCPI" ;;
@@ -90,6 +102,7 @@ batch_lines() {
     cwsdpmi* | runtime-dpmi) echo 'C:\CWSDPMI.EXE -p' ;;
     memory-dpmi) printf '%s\n%s\n' 'C:\CWSDPMI.EXE -p' 'SET COMSPEC=C:\MCBLIST.COM' ;;
     free*) echo "C:\\EAT.COM ${1#free}" ;;
+    xms*) echo "C:\\XMSEAT.COM ${1#xms}" ;;
     comspec-unset) echo 'SET COMSPEC=' ;;
     comspec-missing) echo 'SET COMSPEC=C:\NONE\COMMAND.COM' ;;
     comspec-other-drive) echo 'SET COMSPEC=A:\COMMAND.COM' ;;
@@ -101,7 +114,7 @@ expectation() {
     comspec-missing) echo kept ;;
     memory*) echo memory ;;
     runtime-*) echo runtime ;;
-    novcpi) echo refused ;;
+    novcpi | xms260 | himem-384k) echo refused ;;
     *) echo full ;;
   esac
 }
@@ -110,7 +123,7 @@ exit_statuses="1 2 3 4 5 6 7 8 9 10 254 255"
 
 # make_machine DIR SCENARIO: the boot floppy and drive C: of one boot.
 make_machine() {
-  local dir=$1 scenario=$2 disk=$1/c.img
+  local dir=$1 scenario=$(kind "$2") disk=$1/c.img
   mkdir -p "$dir"
   cp "$boot" "$dir/boot.img"
   python3 - "$disk" <<'EOF'
@@ -131,7 +144,7 @@ EOF
   local c="$disk@@32256"
   mformat -i "$c" -T $((16 * 63 * 80 - 63)) -h 16 -s 63 -H 63 ::
   mcopy -i "$c" "$build/TAVIKO.EXE" "$build/SCRDUMP.COM" "$work/POWEROFF.COM" \
-    "$work/EAT.COM" "$work/MCBLIST.COM" ::
+    "$work/EAT.COM" "$work/MCBLIST.COM" "$work/XMSEAT.COM" ::
   mcopy -i "$c" "$work/SHELL.COM" ::COMMAND.COM
   if [[ "$scenario" == runtime-* ]]; then
     mcopy -i "$c" "$build/CMOVTEST.EXE" "$build/DEEP.EXE" ::
@@ -152,7 +165,7 @@ EOF
     echo "SHELL=A:\\$shell /E:1024 /P"
   } | sed 's/$/\r/' >"$dir/CONFIG.SYS"
   local run='TAVIKO.EXE'
-  [ "$scenario" = redirected ] || [ "$scenario" = novcpi ] && run='TAVIKO.EXE > OUT.TXT'
+  [ "$scenario" = redirected ] || [ "$(expectation "$2")" = refused ] && run='TAVIKO.EXE > OUT.TXT'
   [[ "$scenario" == runtime-* ]] && run=$'CMOVTEST.EXE > CMOV.TXT\nCLS\nDEEP.EXE'
   {
     echo '@ECHO OFF'
@@ -175,10 +188,13 @@ EOF
   mcopy -o -i "$dir/boot.img" "$dir/CONFIG.SYS" "$dir/AUTOEXEC.BAT" ::
 }
 
-# boot DIR: runs the machine until it powers off (status 1) or 180 s pass.
+# boot DIR SCENARIO: runs the machine until it powers off (status 1) or
+# 180 s pass.
 boot() {
-  local status=0
-  timeout 180 qemu-system-i386 -accel tcg -display none -m 16 -no-reboot ${cpu:+-cpu "$cpu"} \
+  local status=0 memory=16M
+  [[ "$2" == *-2mb ]] && memory=2M
+  [[ "$2" == *-384k ]] && memory=1536K
+  timeout 180 qemu-system-i386 -accel tcg -display none -m "$memory" -no-reboot ${cpu:+-cpu "$cpu"} \
     -drive "file=$1/boot.img,if=floppy,index=0,format=raw" \
     -drive "file=$1/c.img,if=ide,index=0,format=raw" -boot a \
     -device isa-debug-exit,iobase=0xf4,iosize=0x04 -serial none -monitor none \
@@ -227,7 +243,7 @@ largest_free_kb() {
 
 # judge DIR SCENARIO: one table row.
 judge() {
-  local dir=$1 scenario=$2 c=$1/c
+  local dir=$1 scenario=$(kind "$2") c=$1/c
   local qemu rc="-" files="-" screen="-" note="" verdict=FAIL
   qemu=$(cat "$dir/qemu.status")
   rc=$(exit_status "$c")
@@ -264,7 +280,7 @@ judge() {
     fi
   done
   files="$matched/4 replaced, $lost lost"
-  case $(expectation "$scenario") in
+  case $(expectation "$2") in
     full) [ "$qemu" = 1 ] && [ "$rc" = 0 ] && [ "$matched" = 4 ] && verdict=PASS ;;
     kept) [ "$qemu" = 1 ] && [ "$lost" = 0 ] && verdict=PASS ;;
     refused)
@@ -300,13 +316,13 @@ judge() {
         [[ "$summary" == *" 0 failed" ]] && verdict=PASS
       ;;
   esac
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$scenario" "$rc" "$files" "$screen" "$note" "$verdict"
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$2" "$rc" "$files" "$screen" "$note" "$verdict"
 }
 
 run_scenario() {
   local scenario=$1 dir=$work/$1
   make_machine "$dir" "$scenario" >"$work/$scenario.setup.log" 2>&1
-  boot "$dir"
+  boot "$dir" "$scenario"
   fetch "$dir"
   judge "$dir" "$scenario" >"$dir/row.txt"
 }
@@ -315,7 +331,7 @@ run_scenario() {
 chosen=()
 for scenario in "${scenarios[@]}"; do
   missing=""
-  for name in $(needs "$scenario"); do
+  for name in $(needs "$(kind "$scenario")"); do
     [ -n "${extra[$name]:-}" ] || missing="$missing --$name"
   done
   if [ -n "$missing" ]; then
