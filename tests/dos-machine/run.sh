@@ -57,7 +57,7 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # The scenarios (NAME-2mb: NAME on a machine of 2 MB, 1 MB of it extended
 # memory; NAME-384k: with 384 KB of extended memory, as a 386 with 1 MB;
 # xmsN: XMSEAT.COM leaves a largest free XMS block of N KB, as a RAM disk
-# or a disk cache would, xms260 less than the program needs, as does
+# or a disk cache would, xms240 less than the program needs, as does
 # himem-384k, where the shell keeps its swap in XMS memory;
 # freeN: a largest free block of N KB; memory-MODE: what is held while the
 # interpreter runs, under VCPI or DPMI (memory: in real mode);
@@ -70,7 +70,7 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # CMOVcc check right, the exhausted stack reported with exit status 255).
 all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free140 comspec-unset
   comspec-missing comspec-other-drive redirected memory memory-vcpi memory-dpmi runtime-raw runtime-vcpi
-  runtime-dpmi xms272 xms260 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb plain-384k himem-384k)
+  runtime-dpmi xms272 xms240 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb plain-384k himem-384k)
 # kind SCENARIO: the scenario without the machine's memory.
 kind() {
   local name=${1%-2mb}
@@ -114,7 +114,7 @@ expectation() {
     comspec-missing) echo kept ;;
     memory*) echo memory ;;
     runtime-*) echo runtime ;;
-    novcpi | xms260 | himem-384k) echo refused ;;
+    novcpi | xms240 | himem-384k) echo refused ;;
     *) echo full ;;
   esac
 }

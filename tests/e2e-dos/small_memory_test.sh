@@ -76,7 +76,7 @@ if [ -n "$minimum" ] && [ "$minimum" -ge 200 ] && [ "$minimum" -lt 716 ]; then
   pass "no XMS memory left: the least it runs in named, $minimum KB"
 else
   fail "no XMS memory left: the message: [$said]"
-  minimum=268
+  minimum=260
 fi
 check_file_eq "no XMS memory left: .ANS untouched" <(printf 'the old .ANS\r\n') \
   "$DRIVE/$base.ANS"
