@@ -52,7 +52,7 @@ struct ExitHandler {
   void (*function)(void*);
   void* argument;
 };
-constexpr int kMaxExitHandlers = 32;
+constexpr int kMaxExitHandlers = 64;
 ExitHandler exit_handlers[kMaxExitHandlers];
 int exit_handler_count = 0;
 
