@@ -36,7 +36,7 @@ constexpr std::uint32_t kMapped = 0xFFFFFFFF;
 constexpr int kStepClasses = 16;               // 16, 32, ..., 256
 constexpr int kClassCount = kStepClasses + 9;  // then 512, ..., 128 KB
 constexpr size_t kLargest = size_t{128} * 1024;
-constexpr size_t kChunk = size_t{1024} * 1024;
+constexpr size_t kChunk = size_t{256} * 1024;
 
 FreeBlock* free_lists[kClassCount];
 char* chunk_next = nullptr;
@@ -102,10 +102,14 @@ void* Allocate(size_t size) {
   }
   size_t whole = sizeof(Header) + ClassCapacity(klass);
   if (chunk_next == nullptr || static_cast<size_t>(chunk_end - chunk_next) < whole) {
-    void* chunk = Map(kChunk);
+    // Where the address space is too tight for a whole chunk, one just
+    // large enough for this block.
+    size_t length = kChunk;
+    void* chunk = Map(length);
+    if (chunk == nullptr) chunk = Map(length = PageRound(whole));
     if (chunk == nullptr) return nullptr;
     chunk_next = static_cast<char*>(chunk);
-    chunk_end = chunk_next + kChunk;
+    chunk_end = chunk_next + length;
   }
   auto* header = reinterpret_cast<Header*>(chunk_next);
   chunk_next += whole;
