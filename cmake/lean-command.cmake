@@ -19,6 +19,10 @@ target_compile_options(taviko_lean_runtime PRIVATE -fno-stack-protector "SHELL:-
 # each function and datum sits in a section of its own, so that the link
 # leaves out what the program does not call (--gc-sections).
 set(taviko_lean_flags $<$<NOT:$<CONFIG:Debug>>:-Os> -ffunction-sections -fdata-sections)
+# But for the loops over every name of a directory (an alias among 100,000
+# names reads them all), which stay at -O2.
+set(taviko_lean_hot_sources ${CMAKE_SOURCE_DIR}/src/base/dos_names.cpp
+    ${CMAKE_SOURCE_DIR}/src/base/cp437.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/host_directory.cpp)
 
 # PROGRAM built from the layers FOLDERS (lowest first), each compiled again
 # for it from the same sources (taviko_lean_FOLDER), on that run-time: no C
@@ -36,6 +40,12 @@ function(taviko_lean_program target)
       target_include_directories(${layer} PUBLIC ${CMAKE_SOURCE_DIR}/src)
       target_compile_definitions(${layer} PUBLIC TAVIKO_VERSION="${PROJECT_VERSION}")
       target_compile_options(${layer} PRIVATE ${taviko_lean_flags})
+      foreach(source ${sources})
+        if(source IN_LIST taviko_lean_hot_sources)
+          set_property(SOURCE ${source} TARGET_DIRECTORY ${layer} APPEND PROPERTY COMPILE_OPTIONS
+                       $<$<NOT:$<CONFIG:Debug>>:-O2>)
+        endif()
+      endforeach()
       taviko_warnings(${layer})
     endif()
     list(PREPEND below ${layer})

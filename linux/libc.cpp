@@ -14,6 +14,16 @@
 
 using std::size_t;
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Whether any of the eight bytes of `word` is zero.
+bool HasZeroByte(std::uint64_t word) { return ((word - kOnes) & ~word & kHighs) != 0; }
+
+}  // namespace
+
 extern "C" {
 
 // ---- memory and strings
@@ -59,8 +69,17 @@ int memcmp(const void* left, const void* right, size_t size) {
 
 void* memchr(const void* data, int byte, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
+  const auto wanted = static_cast<unsigned char>(byte);
+  // Eight bytes at a time: a word holds the byte when the word XOR the
+  // byte in every place has a zero byte.
+  const std::uint64_t pattern = kOnes * wanted;
+  for (; size >= 8; size -= 8, p += 8) {
+    std::uint64_t word;
+    __builtin_memcpy(&word, p, 8);
+    if (HasZeroByte(word ^ pattern)) break;
+  }
   for (; size > 0; --size, ++p) {
-    if (*p == static_cast<unsigned char>(byte)) return const_cast<unsigned char*>(p);
+    if (*p == wanted) return const_cast<unsigned char*>(p);
   }
   return nullptr;
 }
@@ -73,8 +92,18 @@ void* memrchr(const void* data, int byte, size_t size) {
   return nullptr;
 }
 
+// Up to the first aligned word a byte at a time, then a word at a time: an
+// aligned word never reaches into the next page, so reading past the end
+// of the text within it cannot fault.
 size_t strlen(const char* text) {
   const char* end = text;
+  for (; reinterpret_cast<std::uintptr_t>(end) % 8 != 0; ++end) {
+    if (*end == '\0') return static_cast<size_t>(end - text);
+  }
+  using AliasedWord [[gnu::may_alias]] = std::uint64_t;
+  const auto* word = reinterpret_cast<const AliasedWord*>(end);
+  while (!HasZeroByte(*word)) ++word;
+  end = reinterpret_cast<const char*>(word);
   while (*end != '\0') ++end;
   return static_cast<size_t>(end - text);
 }
