@@ -47,6 +47,9 @@ int close(int fd) { return static_cast<int>(Call(SYS_close, fd)); }
 ssize_t read(int fd, void* buffer, size_t size) { return Call(SYS_read, fd, buffer, size); }
 ssize_t write(int fd, const void* data, size_t size) { return Call(SYS_write, fd, data, size); }
 int fsync(int fd) { return static_cast<int>(Call(SYS_fsync, fd)); }
+ssize_t getdents64(int fd, void* buffer, size_t size) noexcept {
+  return Call(SYS_getdents64, fd, buffer, size);
+}
 int flock(int fd, int operation) noexcept {
   return static_cast<int>(Call(SYS_flock, fd, operation));
 }
