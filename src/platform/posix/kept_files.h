@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class KeptHostFiles {
   // directory; gives their names.
   std::vector<std::string> TakeLeftOvers(const std::string& host_directory,
                                          const std::vector<std::string>& kept_names);
+  // The host names that the files held here in a host directory were kept
+  // from.
+  std::vector<std::string> OriginalsIn(const std::string& host_directory) const;
 
  private:
   // Locks the file at a path unless another holds it; none when it is held
@@ -61,7 +65,9 @@ class KeptHostFiles {
 };
 
 // The names of the kept files in a host directory, where it is small enough
-// to be read at little cost (its size on the host says so); empty otherwise.
-std::vector<std::string> KeptNamesInSmallDirectory(const std::string& host_directory);
+// to be read at little cost (its size on the host says so); nullopt
+// otherwise, and when it cannot be opened.
+std::optional<std::vector<std::string>> KeptNamesInSmallDirectory(
+    const std::string& host_directory);
 
 }  // namespace taviko
