@@ -43,7 +43,15 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-KeptHostFiles::~KeptHostFiles() = default;
+KeptHostFiles::~KeptHostFiles() { Flush(); }
+
+void KeptHostFiles::Flush() {
+  for (const std::string& directory : unflushed_) {
+    UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) fsync(fd.get());
+  }
+  unflushed_.clear();
+}
 
 void KeptHostFiles::Hold(const std::string& kept_path, UniqueFd fd) {
   if (fd.valid()) ++locks_;
@@ -126,8 +134,7 @@ PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::s
   }
   Release(kept_path);
   if (error != 0) return PutBackOutcome::kGone;
-  UniqueFd directory(open(DirectoryOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid()) fsync(directory.get());
+  unflushed_.insert(DirectoryOf(host_path));
   return PutBackOutcome::kPutBack;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,13 @@ class KeptHostFiles {
   // ever sees it kept and unlocked.
   Keeping Keep(const std::string& host_path, std::string& kept_path);
   // Moves a kept file back to `host_path`, never over anything; kNameTaken
-  // or kNameBlocked when that name holds something.
+  // or kNameBlocked when that name holds something. The directory is
+  // flushed to the disk once for all the files put back in it, by Flush or
+  // when this object ends (until then a crash may leave a file under its
+  // kept name, for a later program to put back).
   PutBackOutcome PutBack(const std::string& kept_path, const std::string& host_path);
+  // Flushes to the disk the directories that files were put back in.
+  void Flush();
   // Removes a kept file and lets go of it.
   void Remove(const std::string& kept_path);
   // Takes hold of the left-over kept files among `kept_names` in a host
@@ -61,6 +67,8 @@ class KeptHostFiles {
 
   // kept path -> the descriptor that holds its lock, if any
   std::map<std::string, UniqueFd> held_;
+  // Host directories with files put back since the last Flush.
+  std::set<std::string> unflushed_;
   int locks_ = 0;
 };
 
