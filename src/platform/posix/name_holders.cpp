@@ -120,19 +120,24 @@ bool NameHolders::IsFile(const std::string& host_name, unsigned char type) {
   return fstatat(fd_.get(), host_name.c_str(), &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
-// The spellings asked one by one, those of a plain form in the order in
-// which the DOS view gives the form to the first that exists. When the
-// host cannot tell, `probing_` ends and the directory is read instead.
+// The spellings asked one by one, the name's own first (a replacement most
+// often has it), then the others. When the host cannot tell, `probing_`
+// ends and the directory is read instead.
 std::optional<NameHolders::Holder> NameHolders::ByProbes(const std::string& original) {
   std::optional<std::string> form = PlainDosName(original);
   std::optional<PlainFormSpellings> plain;
   if (form) plain.emplace(*form);
   FoldedSpellings folded(original);
   std::size_t index = 0;
+  bool own = true;
   for (std::string spelling;;) {
-    if (plain) {
+    if (plain && own) {
+      spelling = original;
+      own = false;
+    } else if (plain) {
       if (index == plain->size()) break;
       spelling = (*plain)[index++];
+      if (spelling == original) continue;
     } else if (!folded.Next(spelling)) {
       break;
     }
