@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -288,7 +289,7 @@ class HostFileSystem final : public FileSystem {
   KeptHostFiles kept_;
   // What holds the names of kept files, by host directory, as PutBack found
   // it since the last Keep or start of another process.
-  std::unordered_map<std::string, std::unique_ptr<NameHolders>> holders_;
+  std::map<std::string, std::unique_ptr<NameHolders>> holders_;
   // Host directories whose left-over kept files were read whole.
   std::set<std::string> small_read_;
   std::string found_directory_;

@@ -21,24 +21,32 @@ std::string NameKey(std::string_view host_name) {
   return PlainDosName(host_name).value_or(FoldName(host_name));
 }
 
-// The bytes that fold to the same byte as each byte.
-const std::vector<char>& SameFolded(char byte) {
-  static const std::array<std::vector<char>, 256> same = [] {
-    std::array<std::vector<char>, 256> table;
-    for (int c = 0; c < 256; ++c) {
-      char folded = FoldNameByte(static_cast<char>(c));
-      table[static_cast<unsigned char>(folded)].push_back(static_cast<char>(c));
-    }
+// How many bytes fold to the same byte as each byte.
+std::size_t SameFoldedCount(char byte) {
+  static const std::array<unsigned char, 256> counts = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      ++table[static_cast<unsigned char>(FoldNameByte(static_cast<char>(c)))];
     return table;
   }();
-  return same[static_cast<unsigned char>(FoldNameByte(byte))];
+  return counts[static_cast<unsigned char>(FoldNameByte(byte))];
 }
 
 // The spellings of a name without a plain form: the same bytes folded, the
 // name itself first.
 class FoldedSpellings {
  public:
-  explicit FoldedSpellings(const std::string& name) : name_(name), digits_(name.size(), 0) {}
+  explicit FoldedSpellings(const std::string& name) : name_(name), digits_(name.size(), 0) {
+    // Each byte's own first, then the others that fold as it does.
+    for (char byte : name) {
+      std::string same(1, byte);
+      for (int c = 0; c < 256; ++c) {
+        char other = static_cast<char>(c);
+        if (other != byte && FoldNameByte(other) == FoldNameByte(byte)) same += other;
+      }
+      same_.push_back(std::move(same));
+    }
+  }
   // The next spelling; false after the last.
   bool Next(std::string& spelling) {
     if (first_) {
@@ -47,10 +55,10 @@ class FoldedSpellings {
       return true;
     }
     for (std::size_t i = 0; i < name_.size(); ++i) {
-      const std::vector<char>& same = SameFolded(name_[i]);
-      if (++digits_[i] < same.size()) {
-        spelling = Spelling();
-        return spelling != name_ || Next(spelling);
+      if (++digits_[i] < same_[i].size()) {
+        spelling = name_;
+        for (std::size_t j = 0; j < name_.size(); ++j) spelling[j] = same_[j][digits_[j]];
+        return true;
       }
       digits_[i] = 0;
     }
@@ -58,19 +66,8 @@ class FoldedSpellings {
   }
 
  private:
-  // The spelling the digits count, taken from the name's own bytes onward.
-  std::string Spelling() const {
-    std::string spelling = name_;
-    for (std::size_t i = 0; i < name_.size(); ++i) {
-      const std::vector<char>& same = SameFolded(name_[i]);
-      std::size_t own = 0;
-      while (same[own] != name_[i]) ++own;
-      spelling[i] = same[(own + digits_[i]) % same.size()];
-    }
-    return spelling;
-  }
-
   std::string name_;
+  std::vector<std::string> same_;
   std::vector<std::size_t> digits_;
   bool first_ = true;
 };
@@ -86,7 +83,7 @@ std::size_t SpellingCount(const std::string& host_name, std::size_t limit) {
     return std::min(PlainFormSpellings(*form).size(), limit + 1);
   std::size_t count = 1;
   for (char byte : host_name) {
-    count *= SameFolded(byte).size();
+    count *= SameFoldedCount(byte);
     if (count > limit) return limit + 1;
   }
   return count;
@@ -156,25 +153,22 @@ std::optional<NameHolders::Holder> NameHolders::ByProbes(const std::string& orig
 void NameHolders::ReadHolders() {
   read_ = true;
   holders_.clear();
-  std::unordered_set<char> first_bytes;
+  std::array<bool, 256> first_bytes{};
   for (const std::string& key : keys_)
-    if (!key.empty()) first_bytes.insert(key.front());
-  std::unordered_map<std::string, unsigned char> types;
+    if (!key.empty()) first_bytes[static_cast<unsigned char>(key.front())] = true;
   ReadDirectoryNames(fd_.get(), [&](std::string_view name, unsigned char type) {
     if (IsLeftOut(name)) return;
     // A host name that begins in ASCII has a key that begins with that
     // byte folded: most names of a large directory end here.
     auto first = static_cast<unsigned char>(name.front());
-    if (first < 0x80 && !first_bytes.contains(FoldNameByte(name.front()))) return;
+    if (first < 0x80 && !first_bytes[static_cast<unsigned char>(FoldNameByte(name.front()))])
+      return;
     std::string key = NameKey(name);
     if (!keys_.contains(key)) return;
-    auto [it, fresh] = holders_.try_emplace(key, Holder{std::string(name), false});
-    if (fresh || name < it->second.host_name) {
-      it->second.host_name = std::string(name);
-      types[key] = type;
-    }
+    auto [it, fresh] = holders_.try_emplace(key);
+    if (fresh || name < it->second.host_name)
+      it->second = Holder{std::string(name), IsFile(std::string(name), type)};
   });
-  for (auto& [key, holder] : holders_) holder.file = IsFile(holder.host_name, types[key]);
 }
 
 std::optional<NameHolders::Holder> NameHolders::HolderOf(const std::string& original) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/posix/support.h"
@@ -53,8 +53,8 @@ class NameHolders {
   UniqueFd fd_;
   bool probing_ = false;
   // Read once: the names asked about (by their keys) and what holds them.
-  std::unordered_set<std::string> keys_;
-  std::unordered_map<std::string, Holder> holders_;
+  std::set<std::string> keys_;
+  std::map<std::string, Holder> holders_;
   bool read_ = false;
 };
 
