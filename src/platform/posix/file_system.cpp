@@ -1,11 +1,13 @@
 #include "platform/file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "base/dos_names.h"
@@ -15,6 +17,7 @@
 #include "platform/posix/dos_view.h"
 #include "platform/posix/file_ownership.h"
 #include "platform/posix/kept_files.h"
+#include "platform/posix/name_holders.h"
 #include "platform/posix/support.h"
 #include "platform/safe_replace.h"
 
@@ -47,26 +50,6 @@ class HostFile final : public ReadStream {
  private:
   UniqueFd fd_;
 };
-
-// What DOS compares of a host name: its 8.3 form, or the name folded.
-std::string NameKey(const std::string& host_name) {
-  return PlainDosName(host_name).value_or(FoldName(host_name));
-}
-
-// The host names of a directory (kept and temporary files left out) by
-// their NameKey.
-std::unordered_map<std::string, std::string> FoldedHostNames(const std::string& directory) {
-  std::unordered_map<std::string, std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return names;
-  while (const dirent* entry = readdir(listing.get())) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || IsKeptHostName(name) || IsReplacementTemporary(name))
-      continue;
-    names.emplace(NameKey(entry->d_name), entry->d_name);
-  }
-  return names;
-}
 
 // The host file system through the DOS view. A search remembers the entries
 // it found, so that deleting them one by one needs no further read of the
@@ -182,7 +165,7 @@ class HostFileSystem final : public FileSystem {
         Raise(ErrorKind::kFileNotFound, "delete " + full_path);
     }
     view_.NoteRemoved(host_path);
-    names_now_.clear();
+    holders_.clear();
     return KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
   }
 
@@ -190,26 +173,14 @@ class HostFileSystem final : public FileSystem {
     std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
     std::string original = OriginalHostName(kept.hidden_name);
     if (!directory || original.empty()) return PutBackOutcome::kFailed;
-    // The interpreter's copies are another program's changes: the names
-    // are read afresh, once after the keeping (and what the view read
-    // before is let go).
-    auto [names, fresh] = names_now_.try_emplace(*directory);
-    if (fresh) {
-      view_.Forget(*directory);
-      names->second = FoldedHostNames(*directory);
-    }
-    std::string key = NameKey(original);
-    if (auto taken = names->second.find(key); taken != names->second.end()) {
-      struct stat status {};
-      bool file =
-          stat((*directory + "/" + taken->second).c_str(), &status) == 0 && S_ISREG(status.st_mode);
-      return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
-    }
+    NameHolders& holders = HoldersIn(*directory);
+    if (std::optional<NameHolders::Holder> holder = holders.HolderOf(original))
+      return holder->file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
     std::string host_path = *directory + "/" + original;
     PutBackOutcome outcome = kept_.PutBack(*directory + "/" + kept.hidden_name, host_path);
     if (outcome == PutBackOutcome::kPutBack) {
       view_.NoteCreated(host_path);
-      names->second.emplace(key, original);
+      holders.PutBack(original);
     }
     return outcome;
   }
@@ -224,8 +195,19 @@ class HostFileSystem final : public FileSystem {
     auto [dos_directory, pattern] = SplitDosPath(full_path);
     std::optional<std::string> directory = view_.HostPath(dos_directory);
     if (!directory) return left_over;
-    std::vector<std::string> names = KeptNamesInSmallDirectory(*directory);
-    if (names.empty() && !HasWildcard(pattern) && PlainDosName(pattern)) {
+    // A small directory is read once: all its left-over kept files are
+    // taken at the first question about it.
+    std::vector<std::string> names;
+    bool read = small_read_.contains(*directory);
+    if (!read) {
+      std::optional<std::vector<std::string>> small = KeptNamesInSmallDirectory(*directory);
+      read = small.has_value();
+      if (read) {
+        small_read_.insert(*directory);
+        names = std::move(*small);
+      }
+    }
+    if (!read && !HasWildcard(pattern) && PlainDosName(pattern)) {
       // A directory too large to read: the usual spellings of the name.
       PlainFormSpellings spellings(*PlainDosName(pattern));
       names = {KeptHostName(spellings[0]), KeptHostName(spellings[spellings.size() - 1])};
@@ -277,10 +259,24 @@ class HostFileSystem final : public FileSystem {
     std::string prefix = std::string(kHandedAliasesName) + "=";
     std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(prefix); });
     std::string handed = view_.HandOver();
+    // The process the environment is for changes directories: what was
+    // found of the names of kept files is asked again afterwards.
+    holders_.clear();
     if (!handed.empty()) environment.push_back(prefix + handed);
   }
 
  private:
+  // What holds the names of the files kept in a host directory, asked
+  // afresh once after each keeping (and what the view read of it let go).
+  NameHolders& HoldersIn(const std::string& directory) {
+    std::unique_ptr<NameHolders>& holders = holders_[directory];
+    if (!holders) {
+      view_.Forget(directory);
+      holders = std::make_unique<NameHolders>(directory, kept_.OriginalsIn(directory));
+    }
+    return *holders;
+  }
+
   // The host path of a file that the last search found, "" if it is none.
   std::string FoundHostPath(const std::string& full_path) const {
     auto [directory, name] = SplitDosPath(full_path);
@@ -291,8 +287,11 @@ class HostFileSystem final : public FileSystem {
 
   DosView view_;
   KeptHostFiles kept_;
-  // The names of host directories as PutBack read them since the last Keep.
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> names_now_;
+  // What holds the names of kept files, by host directory, as PutBack found
+  // it since the last Keep or start of another process.
+  std::map<std::string, std::unique_ptr<NameHolders>> holders_;
+  // Host directories whose left-over kept files were read whole.
+  std::set<std::string> small_read_;
   std::string found_directory_;
   std::unordered_map<std::string, std::string> found_;  // 8.3 name -> host path
 };

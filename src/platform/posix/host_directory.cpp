@@ -47,7 +47,39 @@ long long ChangeTime(const struct stat& status) {
   return static_cast<long long>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
 }
 
+int directory_name_reads = 0;
+
 }  // namespace
+
+bool ReadDirectoryNames(int directory_fd,
+                        const std::function<void(std::string_view, unsigned char)>& visit) {
+  UniqueFd fd(openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  ++directory_name_reads;
+  // The entries as the host gives them, many to a call: a directory of
+  // 100,000 names costs about sixty calls. A failing call ends the names.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
+  for (;;) {
+    ssize_t got = getdents64(fd.get(), buffer.get(), kReadBufferBytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+      visit(entry->d_name, entry->d_type);
+      at += entry->d_reclen;
+    }
+  }
+}
+
+int DirectoryNameReads() { return directory_name_reads; }
+
+std::size_t EstimatedEntries(long long size_on_host) {
+  return size_on_host <= 0 ? 0 : static_cast<std::size_t>(size_on_host) / 24;
+}
+
+bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries) {
+  return probes <= 4 + estimated_entries / 4;
+}
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
 
@@ -61,7 +93,7 @@ bool HostDirectory::Readable() {
     if (*readable_) {
       device_ = status.st_dev;
       inode_ = status.st_ino;
-      estimated_entries_ = static_cast<std::size_t>(status.st_size) / 24;
+      estimated_entries_ = EstimatedEntries(status.st_size);
       changed_ = ChangeTime(status);
     }
   }
@@ -95,23 +127,11 @@ bool HostDirectory::SameAs(const HostDirectory& other) const {
 template <typename Visit>
 bool HostDirectory::ReadNames(Visit&& visit) {
   if (!Readable()) return false;
-  UniqueFd fd(openat(Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return false;
-  ++reads_;
-  // The entries as the host gives them, many to a call: a directory of
-  // 100,000 names costs about sixty calls. A failing call ends the names.
-  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
-  for (;;) {
-    ssize_t got = getdents64(fd.get(), buffer.get(), kReadBufferBytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return true;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
-      std::string_view name = entry->d_name;
-      if (!IsLeftOut(name)) visit(name, entry->d_type);
-      at += entry->d_reclen;
-    }
-  }
+  bool read = ReadDirectoryNames(Handle(), [&](std::string_view name, unsigned char type) {
+    if (!IsLeftOut(name)) visit(name, type);
+  });
+  if (read) ++reads_;
+  return read;
 }
 
 HostDirectory::Listing HostDirectory::SortedListing(
@@ -164,12 +184,6 @@ HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
   if (fstatat(Handle(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
     return Probe::kPresent;
   return errno == ENOENT ? Probe::kAbsent : Probe::kUnknown;
-}
-
-// Whether asking for `probes` names costs less than reading the listing,
-// whose length is judged from the directory's size on the host.
-bool HostDirectory::ProbingIsCheaper(std::size_t probes) {
-  return probes <= 4 + estimated_entries_ / 4;
 }
 
 std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {
@@ -261,7 +275,7 @@ std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& f
     if (probe == Probe::kAbsent) {
       owner.clear();
       PlainFormSpellings spellings(form);
-      if (!ProbingIsCheaper(spellings.size() - 1)) return FromListing(form);
+      if (!ProbingIsCheaper(spellings.size() - 1, estimated_entries_)) return FromListing(form);
       for (std::size_t i = 1; i < spellings.size() && owner.empty(); ++i) {
         std::string spelling = spellings[i];
         probe = ProbeName(spelling);
@@ -284,7 +298,7 @@ std::string HostDirectory::FormOf(const std::string& host_name) {
       // It keeps its plain form unless a variant that sorts before it exists.
       PlainFormSpellings spellings(*plain);
       std::size_t before = spellings.IndexOf(host_name).value_or(0);
-      bool owner = before == 0 || ProbingIsCheaper(before);
+      bool owner = before == 0 || ProbingIsCheaper(before, estimated_entries_);
       for (std::size_t i = 0; owner && i < before; ++i)
         owner = ProbeName(spellings[i]) == Probe::kAbsent;
       if (owner) known = owners_.emplace(*plain, host_name).first;

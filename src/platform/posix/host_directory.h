@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,23 @@
 #include "platform/posix/support.h"
 
 namespace taviko {
+
+// Reads the names of the open directory `directory_fd` from its start,
+// through a descriptor of its own, and calls visit(name, d_type) for each
+// ("." and ".." among them; d_type 0 when the host does not tell). A
+// failing read ends the names. False when the directory cannot be read.
+bool ReadDirectoryNames(int directory_fd,
+                        const std::function<void(std::string_view, unsigned char)>& visit);
+// How many times this process has read a directory's names
+// (ReadDirectoryNames), for tests.
+int DirectoryNameReads();
+
+// How many entries a host directory of `size_on_host` bytes (its st_size)
+// holds, as a guess.
+std::size_t EstimatedEntries(long long size_on_host);
+// Whether asking the host for `probes` names costs less than reading the
+// names of a directory of about `estimated_entries`.
+bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries);
 
 // One host directory as the DOS view sees it, read no more than the answers
 // need: a name that is a plain 8.3 form is decided by asking the host for
@@ -109,7 +127,6 @@ class HostDirectory {
   void Settle();
   int Handle();  // the open directory, -1 when it cannot be had
   Probe ProbeName(const std::string& host_name);
-  bool ProbingIsCheaper(std::size_t probes);
   std::optional<Entry> FromListing(const std::string& form);
   std::optional<Entry> FromAliasGroup(const std::string& form);
   void NoteInGroup(const std::string& host_name, bool present);

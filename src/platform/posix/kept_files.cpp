@@ -1,6 +1,5 @@
 #include "platform/posix/kept_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -9,10 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <utility>
 
 #include "platform/kept_names.h"
+#include "platform/posix/host_directory.h"
 
 namespace taviko {
 namespace {
@@ -44,7 +43,15 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-KeptHostFiles::~KeptHostFiles() = default;
+KeptHostFiles::~KeptHostFiles() { Flush(); }
+
+void KeptHostFiles::Flush() {
+  for (const std::string& directory : unflushed_) {
+    UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) fsync(fd.get());
+  }
+  unflushed_.clear();
+}
 
 void KeptHostFiles::Hold(const std::string& kept_path, UniqueFd fd) {
   if (fd.valid()) ++locks_;
@@ -127,8 +134,7 @@ PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::s
   }
   Release(kept_path);
   if (error != 0) return PutBackOutcome::kGone;
-  UniqueFd directory(open(DirectoryOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.valid()) fsync(directory.get());
+  unflushed_.insert(DirectoryOf(host_path));
   return PutBackOutcome::kPutBack;
 }
 
@@ -155,15 +161,29 @@ std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_di
   return taken;
 }
 
-std::vector<std::string> KeptNamesInSmallDirectory(const std::string& host_directory) {
+std::vector<std::string> KeptHostFiles::OriginalsIn(const std::string& host_directory) const {
+  std::vector<std::string> originals;
+  for (const auto& [kept_path, fd] : held_) {
+    std::size_t slash = kept_path.rfind('/');
+    if (slash != std::string::npos && kept_path.compare(0, slash, host_directory) == 0 &&
+        slash == host_directory.size())
+      originals.push_back(OriginalHostName(std::string_view(kept_path).substr(slash + 1)));
+  }
+  return originals;
+}
+
+std::optional<std::vector<std::string>> KeptNamesInSmallDirectory(
+    const std::string& host_directory) {
   constexpr off_t kReadDirectoryBytes = 96 * 1024;
   std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(host_directory.c_str()), closedir);
+  UniqueFd directory(open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat status {};
-  if (!listing || fstat(dirfd(listing.get()), &status) != 0 || status.st_size > kReadDirectoryBytes)
-    return names;
-  while (const dirent* entry = readdir(listing.get()))
-    if (IsKeptHostName(entry->d_name)) names.emplace_back(entry->d_name);
+  if (!directory.valid() || fstat(directory.get(), &status) != 0 ||
+      status.st_size > kReadDirectoryBytes)
+    return std::nullopt;
+  ReadDirectoryNames(directory.get(), [&](std::string_view name, unsigned char) {
+    if (IsKeptHostName(name)) names.emplace_back(name);
+  });
   return names;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,14 +36,22 @@ class KeptHostFiles {
   // ever sees it kept and unlocked.
   Keeping Keep(const std::string& host_path, std::string& kept_path);
   // Moves a kept file back to `host_path`, never over anything; kNameTaken
-  // or kNameBlocked when that name holds something.
+  // or kNameBlocked when that name holds something. The directory is
+  // flushed to the disk once for all the files put back in it, by Flush or
+  // when this object ends (until then a crash may leave a file under its
+  // kept name, for a later program to put back).
   PutBackOutcome PutBack(const std::string& kept_path, const std::string& host_path);
+  // Flushes to the disk the directories that files were put back in.
+  void Flush();
   // Removes a kept file and lets go of it.
   void Remove(const std::string& kept_path);
   // Takes hold of the left-over kept files among `kept_names` in a host
   // directory; gives their names.
   std::vector<std::string> TakeLeftOvers(const std::string& host_directory,
                                          const std::vector<std::string>& kept_names);
+  // The host names that the files held here in a host directory were kept
+  // from.
+  std::vector<std::string> OriginalsIn(const std::string& host_directory) const;
 
  private:
   // Locks the file at a path unless another holds it; none when it is held
@@ -57,11 +67,15 @@ class KeptHostFiles {
 
   // kept path -> the descriptor that holds its lock, if any
   std::map<std::string, UniqueFd> held_;
+  // Host directories with files put back since the last Flush.
+  std::set<std::string> unflushed_;
   int locks_ = 0;
 };
 
 // The names of the kept files in a host directory, where it is small enough
-// to be read at little cost (its size on the host says so); empty otherwise.
-std::vector<std::string> KeptNamesInSmallDirectory(const std::string& host_directory);
+// to be read at little cost (its size on the host says so); nullopt
+// otherwise, and when it cannot be opened.
+std::optional<std::vector<std::string>> KeptNamesInSmallDirectory(
+    const std::string& host_directory);
 
 }  // namespace taviko
