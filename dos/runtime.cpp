@@ -253,9 +253,7 @@ void DosStackExhausted() {
 
 namespace taviko::dos {
 
-void CallReal(int vector, RealModeRegisters& registers) {
-  dos_call_real(vector, &registers);
-}
+void CallReal(int vector, RealModeRegisters& registers) { dos_call_real(vector, &registers); }
 
 void* LinearPointer(std::uint32_t linear) {
   return reinterpret_cast<void*>(
