@@ -6,7 +6,8 @@
 ; BIOS's extended memory, VCPI pages or the DPMI host's), builds a GDT whose
 ; 32-bit code and data segments start at that block with a 4 GB limit, and
 ; calls the image's entry in protected mode, which first copies the image
-; there from the load block. The image then gives DOS back everything but
+; there from the load block (in raw mode with XMS, the XMS driver copies it
+; before). The image then gives DOS back everything but
 ; the real-mode part: the start-up, its stack, the transfer buffer and the
 ; paging structures or the DPMI host's data. The image calls DOS and the BIOS
 ; through CallReal: the start-up drops to real mode, issues the interrupt
@@ -96,10 +97,12 @@ start:
         jc refuse
         call size_memory
         jc refuse
+        call find_image
+        jc refuse
+        call take_raw_memory
+        jc refuse
         call move_image
         call enable_a20
-        jc refuse
-        call find_image
         jc refuse
         call set_up_mode
         jc refuse
@@ -200,12 +203,19 @@ size_memory:
         ret
 
 ; The image as loaded moves up behind the real-mode part, from its end, a
-; 32 KB chunk at a time, with interrupts off: it overwrites the first
-; steps' stack, and the real-mode stack takes over.
+; 32 KB chunk at a time in dwords, with interrupts off: it overwrites the
+; first steps' stack, and the real-mode stack takes over. Nothing moves
+; when XMS has already copied the image above 1 MB (take_xms).
 move_image:
         pop bp
         cli
         mov dx, image_file_paragraphs
+        cmp byte [image_copied], 0
+        je .up
+        xor dx, dx
+.up:
+        test dx, dx
+        jz .moved
         std
 .chunk:
         mov bx, dx
@@ -222,13 +232,14 @@ move_image:
         add ax, dx
         mov es, ax
         mov cx, bx
-        shl cx, 3
+        shl cx, 2
         shl bx, 4
-        lea si, [bx - 2]
+        lea si, [bx - 4]
         mov di, si
-        rep movsw
+        rep movsd
         test dx, dx
         jnz .chunk
+.moved:
         cld
         mov ax, cs
         mov ds, ax
@@ -237,20 +248,26 @@ move_image:
         sti
         jmp bp
 
-; The block above 1 MB, in real (or V86) mode: under VCPI pages of the
-; server, in raw mode an XMS block when HIMEM is there, else the top of
-; the extended memory that the BIOS reports. Under DPMI the host's block
-; is taken in protected mode (dpmi_enter). Each source is asked what it
-; has first (fit_memory). CF set and DX = message when it has too little.
-take_memory:
-        cmp byte [startup_block + SB_MODE], MODE_VCPI
-        je take_vcpi_pages
-        cmp byte [startup_block + SB_MODE], MODE_DPMI
-        je .done
+; The block above 1 MB, in real (or V86) mode: in raw mode an XMS block
+; when HIMEM is there, else the top of the extended memory that the BIOS
+; reports, taken before the image moves (take_raw_memory); under VCPI
+; pages of the server, once the paging structures are set up
+; (take_memory). Under DPMI the host's block is taken in protected mode
+; (dpmi_enter). Each source is asked what it has first (fit_memory). CF
+; set and DX = message when it has too little.
+take_raw_memory:
+        cmp byte [startup_block + SB_MODE], MODE_RAW
+        jne .done
         call take_xms
         jnc .done
         call take_extended
 .done:
+        ret
+
+take_memory:
+        cmp byte [startup_block + SB_MODE], MODE_VCPI
+        je take_vcpi_pages
+        clc
         ret
 
 ; EAX = the bytes a source has: the block's size (EAX), at most
@@ -268,7 +285,9 @@ fit_memory:
 
 ; CF clear and EAX = the block's physical address, 4 KB aligned, when an
 ; XMS driver gives and locks a block: of the largest free one (AH=08h),
-; 4 KB for the alignment.
+; 4 KB for the alignment. The driver then copies the image there from
+; where DOS loaded it (AH=0Bh), so that it neither moves up nor is copied
+; in protected mode; when it refuses, the image goes the usual way.
 take_xms:
         mov ax, 0x4300
         int 0x2F
@@ -305,6 +324,19 @@ take_xms:
         lea eax, [edx + 0xFFF]
         and ax, 0xF000
         mov [image_linear], eax
+        push eax
+        sub eax, edx
+        mov [xms_move + XM_DEST_OFFSET], eax
+        mov ax, [xms_handle]
+        mov [xms_move + XM_DEST_HANDLE], ax
+        mov ax, cs
+        add ax, image_paragraph
+        mov [xms_move + XM_SOURCE_OFFSET + 2], ax
+        mov si, xms_move
+        mov ah, 0x0B
+        call far [xms_entry]
+        mov [image_copied], al
+        pop eax
         clc
         ret
 .not_locked:
@@ -419,7 +451,9 @@ release_memory:
 
 ; The image's header: its magic, its entry and its stack.
 find_image:
-        mov es, [image_segment]
+        mov ax, cs
+        add ax, image_paragraph
+        mov es, ax
         cmp dword [es:HDR_MAGIC], 'TAVI'
         jne .bad_image
         mov eax, [es:HDR_ENTRY]
@@ -600,17 +634,21 @@ rm_exit:
 
 ; ---- protected mode, 32-bit, in the start-up's own segment
         bits 32
-; The image is copied from where it was loaded to the block above 1 MB.
+; The image is copied from behind the real-mode part to the block above
+; 1 MB, unless XMS has copied it already.
 enter_image:
         mov ax, SEL_FLAT
         mov ds, ax
         mov ax, SEL_DATA32
         mov es, ax
+        cmp byte [cs:image_copied], 0
+        jne .copied
         mov esi, [cs:image_loaded_linear]
         xor edi, edi
         mov ecx, image_file_paragraphs * 4
         cld
         rep movsd
+.copied:
         mov ds, ax
         mov fs, ax
         mov ss, ax
@@ -755,6 +793,7 @@ xms_handle:     dw 0
 extended_left:  dw 0                    ; KB of extended memory below the block
 image_segment:  dw 0                    ; of the image behind it
 memory_kind:    db MEMORY_NONE          ; what holds the block above 1 MB
+image_copied:   db 0                    ; 1 when XMS copied the image there
 MEMORY_NONE       equ 0
 MEMORY_XMS        equ 1                 ; allocated, not locked
 MEMORY_XMS_LOCKED equ 2
@@ -770,6 +809,19 @@ int_vector:     db 0
 exit_status:    db 0
         align 4
 regs:   times R_SIZE db 0
+; XMS AH=0Bh: the image from where DOS loaded it (handle 0, segment:offset)
+; to the 4 KB-aligned start of the XMS block.
+XM_LENGTH        equ 0
+XM_SOURCE_HANDLE equ 4
+XM_SOURCE_OFFSET equ 6
+XM_DEST_HANDLE   equ 10
+XM_DEST_OFFSET   equ 12
+xms_move:
+        dd image_file_paragraphs * 16
+        dw 0
+        dd 0
+        dw 0
+        dd 0
 
 msg_needs_386:  db 'TAVIKO needs an 80386 or later processor.', 13, 10, '$'
 msg_needs_coprocessor: db 'TAVIKO needs a math coprocessor (an 80387, or an 80486DX or later).', 13, 10, '$'
