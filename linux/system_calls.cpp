@@ -17,30 +17,37 @@
 using std::size_t;
 using taviko::lean::Call;
 
+namespace {
+
+// openat with the mode, which only a creating open passes, taken from
+// `arguments`.
+int OpenAt(int directory, const char* path, int flags, va_list arguments) {
+  unsigned mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+    mode = va_arg(arguments, unsigned);
+  return static_cast<int>(Call(SYS_openat, directory, path, flags, mode));
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- files
 
 int open(const char* path, int flags, ...) {
-  unsigned mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, unsigned);
-    va_end(arguments);
-  }
-  return static_cast<int>(Call(SYS_openat, AT_FDCWD, path, flags, mode));
+  va_list arguments;
+  va_start(arguments, flags);
+  int fd = OpenAt(AT_FDCWD, path, flags, arguments);
+  va_end(arguments);
+  return fd;
 }
 
 int openat(int directory, const char* path, int flags, ...) {
-  unsigned mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, unsigned);
-    va_end(arguments);
-  }
-  return static_cast<int>(Call(SYS_openat, directory, path, flags, mode));
+  va_list arguments;
+  va_start(arguments, flags);
+  int fd = OpenAt(directory, path, flags, arguments);
+  va_end(arguments);
+  return fd;
 }
 
 int close(int fd) { return static_cast<int>(Call(SYS_close, fd)); }

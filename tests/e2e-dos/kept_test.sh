@@ -8,19 +8,7 @@
 # as before. No TAVIKO.KPT is left anywhere, and the exit status is 0.
 source "$(dirname "$0")/lib.sh"
 
-# config FILE BASE SLOTS...: a configuration; each slot "EXT COUNT".
-config() {
-  local file=$1 base=$2
-  shift 2
-  {
-    printf 'Kept test\r\n1\r\n%s\r\n' "$base"
-    local slot extension count
-    for slot in "$@"; do
-      read -r extension count <<<"$slot"
-      printf '%s\r\n%s\r\n' "$extension" "$count"
-    done
-  } >"$DRIVE/$file"
-}
+config() { write_config "$1" 'Kept test' "${@:2}"; }
 
 # A plain directory: .ANS has two variants, .TXT none, and two kept files
 # that a killed run left, one with an empty name (.MSG) and one whose name

@@ -110,5 +110,20 @@ screen_cursor() {
 # cp437 TEXT: TEXT (UTF-8) in code page 437.
 cp437() { printf '%s' "$1" | iconv -f UTF-8 -t CP437; }
 
+# write_config FILE TITLE BASE SLOTS...: a configuration in the drive, with
+# TITLE as its first record; each slot "EXT COUNT".
+write_config() {
+  local file=$1 title=$2 base=$3
+  shift 3
+  {
+    printf '%s\r\n1\r\n%s\r\n' "$title" "$base"
+    local slot extension count
+    for slot in "$@"; do
+      read -r extension count <<<"$slot"
+      printf '%s\r\n%s\r\n' "$extension" "$count"
+    done
+  } >"$DRIVE/$file"
+}
+
 # pad TEXT WIDTH: TEXT followed by blanks up to WIDTH bytes.
 pad() { printf "%-$2s" "$1"; }

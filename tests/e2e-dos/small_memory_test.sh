@@ -14,19 +14,7 @@ source "$(dirname "$0")/lib.sh"
 install_programs
 cp "$XMSEAT_COM" "$DRIVE/XMSEAT.COM"
 
-# config FILE BASE SLOTS...: a configuration; each slot "EXT COUNT".
-config() {
-  local file=$1 base=$2
-  shift 2
-  {
-    printf 'Small memory\r\n1\r\n%s\r\n' "$base"
-    local slot extension count
-    for slot in "$@"; do
-      read -r extension count <<<"$slot"
-      printf '%s\r\n%s\r\n' "$extension" "$count"
-    done
-  } >"$DRIVE/$file"
-}
+config() { write_config "$1" 'Small memory' "${@:2}"; }
 
 # Five slots of 40 variants each in a directory with a long path.
 long_dir=LONGPATH/OF.THE/ROTATED/VARIANTS
