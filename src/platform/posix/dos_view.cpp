@@ -12,19 +12,11 @@
 
 #include "base/dos_names.h"
 #include "platform/posix/alias_hand_over.h"
+#include "platform/posix/dos_path_walk.h"
 #include "platform/posix/host_directory.h"
 
 namespace taviko {
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string JoinHost(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
 
 void FillAttributes(DosEntry& entry, unsigned char type) {
   entry.hidden = entry.host_name.front() == '.';
@@ -75,18 +67,6 @@ std::pair<std::string, std::string> SplitHostPath(const std::string& host_path) 
   std::size_t slash = host_path.rfind('/');
   if (slash == std::string::npos) return {"", host_path};
   return {slash == 0 ? "/" : host_path.substr(0, slash), host_path.substr(slash + 1)};
-}
-
-std::vector<std::string_view> SplitComponents(std::string_view path, bool (*is_separator)(char)) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || is_separator(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
 }
 
 bool IsHostSeparator(char c) { return c == '/'; }
@@ -326,28 +306,11 @@ std::optional<std::string> DosView::CurrentDirectory(char letter) const {
 }
 
 std::optional<DosView::Resolved> DosView::ResolveParent(std::string_view path) const {
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return std::nullopt;
-  char letter = current_drive_;
-  if (path.size() >= 2 && path[1] == ':') {
-    letter = FoldNameByte(path[0]);
-    path.remove_prefix(2);
-  }
-  const Drive* drive = DriveOf(letter);
+  std::optional<DosPathWalk> walk = WalkDosPath(path, current_drive_, current_directory_);
+  if (!walk) return std::nullopt;
+  const Drive* drive = DriveOf(walk->letter);
   if (!drive) return std::nullopt;
-  std::vector<std::string_view> components;
-  if ((path.empty() || !IsSeparator(path.front())) && letter == current_drive_) {
-    if (!current_directory_) return std::nullopt;
-    components = SplitComponents(*current_directory_, IsSeparator);
-  }
-  for (std::string_view part : SplitComponents(path, IsSeparator)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (components.empty()) return std::nullopt;
-      components.pop_back();
-    } else {
-      components.push_back(part);
-    }
-  }
+  const std::vector<std::string_view>& components = walk->components;
   Resolved resolved{drive->host_root, ""};
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     std::optional<std::string> form = FormOfName(components[i]);

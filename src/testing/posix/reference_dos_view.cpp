@@ -11,19 +11,11 @@
 
 #include "base/dos_names.h"
 #include "platform/kept_names.h"
+#include "platform/posix/dos_path_walk.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string JoinHost(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
 
 // The names of one host directory, sorted bytewise, with their 8.3 forms.
 struct Listing {
@@ -65,18 +57,6 @@ DosEntry MakeEntry(const std::string& host_directory, const std::string& host_na
   struct stat own {};
   entry.link = lstat(entry.host_path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   return entry;
-}
-
-std::vector<std::string_view> SplitComponents(std::string_view path, bool (*is_separator)(char)) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || is_separator(path[i])) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
 }
 
 bool IsHostSeparator(char c) { return c == '/'; }
@@ -150,28 +130,11 @@ std::optional<std::string> ReferenceDosView::CurrentDirectory(char letter) const
 
 std::optional<ReferenceDosView::Resolved> ReferenceDosView::ResolveParent(
     std::string_view path) const {
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return std::nullopt;
-  char letter = current_drive_;
-  if (path.size() >= 2 && path[1] == ':') {
-    letter = FoldNameByte(path[0]);
-    path.remove_prefix(2);
-  }
-  const Drive* drive = DriveOf(letter);
+  std::optional<DosPathWalk> walk = WalkDosPath(path, current_drive_, current_directory_);
+  if (!walk) return std::nullopt;
+  const Drive* drive = DriveOf(walk->letter);
   if (!drive) return std::nullopt;
-  std::vector<std::string_view> components;
-  if ((path.empty() || !IsSeparator(path.front())) && letter == current_drive_) {
-    if (!current_directory_) return std::nullopt;
-    components = SplitComponents(*current_directory_, IsSeparator);
-  }
-  for (std::string_view part : SplitComponents(path, IsSeparator)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (components.empty()) return std::nullopt;
-      components.pop_back();
-    } else {
-      components.push_back(part);
-    }
-  }
+  const std::vector<std::string_view>& components = walk->components;
   Resolved resolved{drive->host_root, ""};
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     std::optional<Listing> listing = ReadListing(resolved.host_directory);
