@@ -8,7 +8,7 @@ namespace {
 // Walked from drive C with the current directory HOME\USER; "-" for none.
 TEST(WalkDosPathTest, WalksAsDosDoes) {
   const std::optional<std::string> current = std::string("HOME\\USER");
-  struct Case {
+  const struct Case {
     const char* path;
     const char* walked;  // letter, then the components joined by '|'
   } cases[] = {
