@@ -29,27 +29,8 @@ void RemoveTemporary() {
   if (g_temporary_active) unlink(g_temporary_path);
 }
 
+// The signals whose handler removes the temporary file.
 constexpr int kCleanedUpSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Holds off the signals whose handler removes the temporary file, so that
-// creating or committing it and noting that for the handler happen as one
-// step: a signal is delivered as a system call returns, which would
-// otherwise fall between the two.
-class HoldSignals {
- public:
-  HoldSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : kCleanedUpSignals) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~HoldSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  HoldSignals(const HoldSignals&) = delete;
-  HoldSignals& operator=(const HoldSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 WriteOutcome FromWriteError(int error) {
   if (error == ENOSPC || error == EFBIG || error == EDQUOT) return WriteOutcome::kNoSpace;
@@ -134,7 +115,7 @@ class Temporary {
     if (fd_.get() < 0 && error_ == 0) error_ = EEXIST;
   }
   ~Temporary() {
-    HoldSignals hold;
+    HeldSignals hold(kCleanedUpSignals);
     if (g_temporary_active) {
       unlinkat(directory_, name_.c_str(), 0);
       g_temporary_active = 0;
@@ -176,7 +157,7 @@ class Temporary {
   // moment between its creation and its lock and removed it; kFailed:
   // error_ says why.
   Creation TryCreate(const std::string& name) {
-    HoldSignals hold;
+    HeldSignals hold(kCleanedUpSignals);
     UniqueFd created(
         openat(directory_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (created.get() < 0) {
@@ -205,7 +186,7 @@ class Temporary {
   int LinkUnnamed() {
     for (unsigned tries = 0; tries < kNameTries; ++tries) {
       std::string name = UnpredictableName();
-      HoldSignals hold;
+      HeldSignals hold(kCleanedUpSignals);
       int linked = linkat(lock_.get(), "", directory_, name.c_str(), AT_EMPTY_PATH);
       if (linked != 0 && (errno == ENOENT || errno == EPERM)) {
         // Without the right to link by descriptor, through its /proc name.
@@ -330,7 +311,7 @@ int Temporary::Commit(const std::string& target) {
   if (name_.empty()) {
     if (int failure = LinkUnnamed()) return failure;
   }
-  HoldSignals hold;
+  HeldSignals hold(kCleanedUpSignals);
   if (renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0) return errno;
   g_temporary_active = 0;
   return 0;

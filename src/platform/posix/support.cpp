@@ -53,23 +53,6 @@ extern "C" void RunSignalRestores(int signal_number) {
   raise(signal_number);  // delivered once this handler returns
 }
 
-// Holds off every restored signal while the registry changes.
-class HoldRestoredSignals {
- public:
-  HoldRestoredSignals() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : kRestoredSignals) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~HoldRestoredSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  HoldRestoredSignals(const HoldRestoredSignals&) = delete;
-  HoldRestoredSignals& operator=(const HoldRestoredSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // Puts our handler in place where a live slot wants the signal, and the
 // handling from before back where none does any longer.
 void UpdateHandlers() {
@@ -98,9 +81,18 @@ void UpdateHandlers() {
 
 }  // namespace
 
+HeldSignals::HeldSignals(const int* signals, std::size_t count) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (std::size_t i = 0; i < count; ++i) sigaddset(&held, signals[i]);
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 SignalRestore::SignalRestore(void (*step)(), std::initializer_list<int> signals,
                              bool take_ignored) {
-  HoldRestoredSignals hold;
+  HeldSignals hold(kRestoredSignals);  // while the registry changes
   slot_ = -1;
   for (int i = 0; i < kMaxSignalRestores && slot_ < 0; ++i)
     if (!registry.slots[i].live) slot_ = i;
@@ -121,7 +113,7 @@ SignalRestore::SignalRestore(void (*step)(), std::initializer_list<int> signals,
 }
 
 SignalRestore::~SignalRestore() {
-  HoldRestoredSignals hold;
+  HeldSignals hold(kRestoredSignals);  // while the registry changes
   registry.slots[slot_].live = 0;
   int kept = 0;
   for (int k = 0; k < registry.count; ++k)

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <initializer_list>
 
 namespace taviko {
@@ -55,6 +56,23 @@ class UniqueFd {
 inline bool IsAccessDenial(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
+
+// Holds off `signals` (blocked with sigprocmask) for its lifetime, so that
+// what it guards and the noting of it for a handler happen as one step (a
+// signal is delivered as a system call returns, which would otherwise fall
+// between the two); the mask is put back as it was. Cannot fail.
+class HeldSignals {
+ public:
+  template <std::size_t N>
+  explicit HeldSignals(const int (&signals)[N]) : HeldSignals(signals, N) {}
+  HeldSignals(const int* signals, std::size_t count);
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // While one exists, the signals it names first run its step, then end the
 // process as they would have. The steps of every live SignalRestore for the
