@@ -8,20 +8,6 @@ namespace {
 constexpr DWORD kKeptAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Renames an open file to `target` unless that exists; the system's error
-// or 0.
-DWORD RenameNoReplace(HANDLE file, const std::wstring& target) {
-  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = FALSE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-  target.copy(rename->FileName, target.size());
-  if (!SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
-    return GetLastError();
-  return 0;
-}
-
 // Sets or clears the hidden attribute of an open file.
 void SetHidden(HANDLE file, bool hidden) {
   FILE_BASIC_INFO basic{};
@@ -65,7 +51,7 @@ KeptWin32Files::Keeping KeptWin32Files::Keep(const std::wstring& directory,
   kept_name = Utf8ToWide(KeptHostName(WideToUtf8(entry.cFileName)));
   std::wstring kept_path = directory + kept_name;
   for (int attempt = 0;; ++attempt) {
-    DWORD error = RenameNoReplace(file.get(), kept_path);
+    DWORD error = RenameOpenFile(file.get(), kept_path, false);
     if (error == 0) break;
     if ((error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && attempt == 0) {
       // Left by a program that was killed, while this file has the name
@@ -93,7 +79,7 @@ PutBackOutcome KeptWin32Files::PutBack(const std::wstring& kept_path, const std:
   }
   auto it = held_.find(kept_path);
   if (it == held_.end()) return PutBackOutcome::kGone;
-  DWORD error = RenameNoReplace(it->second.get(), path);
+  DWORD error = RenameOpenFile(it->second.get(), path, false);
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
     return PutBackOutcome::kNameTaken;
   if (error != 0) return PutBackOutcome::kFailed;

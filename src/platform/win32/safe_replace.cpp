@@ -98,15 +98,7 @@ class Temporary {
     basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
     if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic))
       return GetLastError();
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-    target.copy(rename->FileName, target.size());
-    if (!SetFileInformationByHandle(file_.get(), FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size())))
-      return GetLastError();
+    if (DWORD error = RenameOpenFile(file_.get(), target, true)) return error;
     committed_ = true;
     file_.Close();
     return 0;

@@ -1,9 +1,23 @@
 #include "platform/win32/support.h"
 
+#include <vector>
+
 #include "base/cp437.h"
 #include "base/upper_case.h"
 
 namespace taviko {
+
+DWORD RenameOpenFile(HANDLE file, const std::wstring& target, bool replace_existing) {
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = replace_existing ? TRUE : FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  target.copy(rename->FileName, target.size());
+  if (!SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+    return GetLastError();
+  return 0;
+}
 
 std::wstring Cp437ToWide(std::string_view cp437) {
   std::wstring wide;

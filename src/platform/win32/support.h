@@ -40,6 +40,11 @@ enum class ConsoleReadEnd {
 };
 ConsoleReadEnd ClassifyConsoleRead(bool succeeded, DWORD characters, DWORD error);
 
+// Renames the open `file` (opened with DELETE access) to `target`,
+// replacing what is there when `replace_existing`, else refusing it; the
+// system's error, or 0 when done.
+DWORD RenameOpenFile(HANDLE file, const std::wstring& target, bool replace_existing);
+
 // Closes a kernel handle unless released.
 class UniqueHandle {
  public:
