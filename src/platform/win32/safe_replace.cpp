@@ -98,7 +98,7 @@ class Temporary {
     basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
     if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic))
       return GetLastError();
-    if (DWORD error = RenameOpenFile(file_.get(), target, true)) return error;
+    if (DWORD failure = RenameOpenFile(file_.get(), target, true)) return failure;
     committed_ = true;
     file_.Close();
     return 0;
