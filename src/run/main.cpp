@@ -11,6 +11,7 @@
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/device_opener.h"
+#include "platform/directory_trust.h"
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/error_output.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
       standard_output = Cp437ToUtf8Sink(std::move(standard_output));
     std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
+    std::unique_ptr<DirectoryTrust> directory_trust = OpenDirectoryTrust();
     std::unique_ptr<ProcessLauncher> launcher = OpenHostLauncher();
     std::unique_ptr<Clock> clock = OpenSystemClock();
     std::function<void()> wait_for_key;
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
                          std::move(wait_for_key),
                          *diagnostics,
                          ThisInterpreterHost(),
-                         RunsAsRoot()};
+                         RunsAsRoot(),
+                         directory_trust.get()};
     return RunSequence(command_tail, services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):

@@ -17,6 +17,7 @@
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
 #include "rotation/random_pick.h"
+#include "rotation/run_directories.h"
 #include "rotation/settle_kept_files.h"
 #include "run/config_failure.h"
 #include "run/config_reader.h"
@@ -103,6 +104,14 @@ void RotateFiles(Run& run) {
                     say("the slot table is not filled"));
   run.steps.RunStep(
       [&] {
+        // A chosen variant in a directory of its own that fails the
+        // directory rule: no copy is made, and the kept files go back.
+        if (DirectoryTrust* trust = run.services.directory_trust) {
+          if (auto refusal = WeighVariantDirectories(run.config, run.services.file_system, *trust)) {
+            diagnostics.Say(JoinParts({DirectoryRefusalLine(*refusal), "; no copy is made"}));
+            return;
+          }
+        }
         CommandInterpreter interpreter(run.services.launcher, run.services.file_system,
                                        run.services.environment, run.screen,
                                        run.services.interpreter_host);
@@ -113,6 +122,20 @@ void RotateFiles(Run& run) {
   run.steps.RunStep(
       [&] { SettleKeptFiles(kept, run.config, run.services.file_system, diagnostics); },
       say("the kept live files are not settled"));
+}
+
+// The directory rule, before anything is kept, deleted or copied: the
+// configuration's directory and those of the slots' files. nullopt when
+// they pass (or nothing weighs them).
+std::optional<DirectoryRefusal> RefusedDirectory(Run& run) {
+  DirectoryTrust* trust = run.services.directory_trust;
+  if (!trust || !trust->Applies()) return std::nullopt;
+  FileSystem& file_system = run.services.file_system;
+  if (ClassifyConfigName(run.config.config_name) == ConfigSource::kFile) {
+    if (auto refusal = WeighNameDirectory(run.config.config_name, file_system, *trust))
+      return refusal;
+  }
+  return WeighRunDirectories(run.config, file_system, *trust);
 }
 
 void EndRun(Run& run) {
@@ -177,7 +200,14 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     } catch (const std::exception&) {
       failure.kind = ErrorKind::kDeviceIoError;
     }
-    if (config_read) {
+    std::optional<DirectoryRefusal> refusal;
+    if (config_read) refusal = RefusedDirectory(run);
+    if (config_read && refusal) {
+      // The report, as for a configuration that cannot be used, and the
+      // directory and its fix on standard error; nothing is changed.
+      ReportConfigError(run.screen, run.config.config_name);
+      run.services.diagnostics.Say(DirectoryRefusalLine(*refusal));
+    } else if (config_read) {
       RotateFiles(run);
     } else {
       ReportConfigError(run.screen, run.config.config_name);

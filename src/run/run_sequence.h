@@ -9,6 +9,7 @@
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/device_opener.h"
+#include "platform/directory_trust.h"
 #include "platform/display.h"
 #include "platform/file_system.h"
 #include "platform/interpreter_host.h"
@@ -41,6 +42,9 @@ struct RunServices {
   // The run's effective user is root: only a configuration file that root
   // alone may write is read (FieldReader).
   bool runs_as_root = false;
+  // Weighs the directories the run acts in before it changes anything
+  // (WeighRunDirectories); none: every directory passes.
+  DirectoryTrust* directory_trust = nullptr;
 };
 
 // The whole run: frame, configuration, rotation, end. Returns the exit
