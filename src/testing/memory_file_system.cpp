@@ -201,8 +201,12 @@ std::vector<std::string> MemoryFileSystem::KeptPaths() const {
 }
 
 std::optional<std::string> MemoryFileSystem::HostPath(const std::string& full_path) {
-  if (!Exists(full_path)) return std::nullopt;
-  return Canonical(full_path);
+  if (Exists(full_path)) return Canonical(full_path);
+  // A directory: "C:\" for a root, else without a separator at its end.
+  std::string key = Canonical(full_path);
+  if (!key.empty() && key.back() == '\\') key.pop_back();
+  if (!IsDirectory(key)) return std::nullopt;
+  return key.size() == 2 ? key + "\\" : key;
 }
 
 FileEntry MemoryFileSystem::Look(const std::string& full_path) {

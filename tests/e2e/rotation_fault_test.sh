@@ -45,7 +45,7 @@ check_eq "limit: the old live file is kept" "old" "$(cat "$dir/logo.bin" 2>/dev/
 # A full disk.
 dir="$WORK/full"
 mkdir -p "$dir"
-if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=512k tmpfs "$dir" 2>/dev/null; then
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=512k,mode=0755 tmpfs "$dir" 2>/dev/null; then
   trap 'umount "$WORK/full" 2>/dev/null || true; cleanup' EXIT
   setup "$dir"
   # What is left is less than the large variant.

@@ -82,11 +82,13 @@ for try in 1 2 3 4 5 6; do
   esac
 done
 
-# A full disk where root may mount a small tmpfs, else a file size limit:
+# A full disk where root may mount a small tmpfs (root's alone, not the
+# sticky 1777 a tmpfs has by default, which a run as root refuses), else a
+# file size limit:
 # the large variant cannot be written.
 dir="$WORK/full"
 mkdir -p "$dir"
-if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=512k tmpfs "$dir" 2>/dev/null; then
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=512k,mode=0755 tmpfs "$dir" 2>/dev/null; then
   trap 'umount "$WORK/full" 2>/dev/null || true; cleanup' EXIT
   LARGE=1 setup "$dir" WELCOME 1
   head -c $((512 * 1024)) /dev/zero >"$dir/filler" 2>/dev/null || true
