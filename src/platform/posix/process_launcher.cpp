@@ -8,11 +8,64 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace taviko {
 namespace {
+
+// The signals the kernel has this process ignore, bit n - 1 for signal n,
+// from /proc/self/status; nullopt where it cannot be read.
+std::optional<unsigned long long> KernelIgnoredSignals() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return std::nullopt;
+  std::optional<unsigned long long> ignored;
+  char line[256];
+  while (!ignored && std::fgets(line, sizeof line, status)) {
+    unsigned long long bits = 0;
+    if (std::sscanf(line, "SigIgn: %llx", &bits) == 1) ignored = bits;
+  }
+  std::fclose(status);
+  return ignored;
+}
+
+// Adds a signal to a set, also one of those that the C library keeps to
+// itself and refuses in sigaddset (glibc's 32 and 33): its spawn resets
+// the signals of the set by bit, whichever they are.
+void AddSignal(sigset_t& set, int signal) {
+  if (sigaddset(&set, signal) == 0) return;
+#ifdef __GLIBC__
+  constexpr int kWordBits = sizeof(set.__val[0]) * CHAR_BIT;
+  set.__val[(signal - 1) / kWordBits] |= 1UL << ((signal - 1) % kWordBits);
+#endif
+}
+
+// The signals that this process ignores, but for the break signals: an
+// ignored signal stays ignored across an exec, so the child gets each of
+// these at its default (POSIX_SPAWN_SETSIGDEF), and only these; a caught
+// one is at its default after the exec anyway. sigaction does not answer
+// for the C library's own signals: the kernel's list does.
+sigset_t IgnoredSignalsToReset() {
+  sigset_t set;
+  sigemptyset(&set);
+  std::optional<std::optional<unsigned long long>> kernel_ignored;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal == SIGINT || signal == SIGQUIT || signal == SIGKILL || signal == SIGSTOP) continue;
+    struct sigaction current {};
+    bool ignored = false;
+    if (sigaction(signal, nullptr, &current) == 0) {
+      ignored = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+    } else {
+      if (!kernel_ignored) kernel_ignored = KernelIgnoredSignals();
+      ignored = *kernel_ignored && signal <= 64 && ((**kernel_ignored >> (signal - 1)) & 1) != 0;
+    }
+    if (ignored) AddSignal(set, signal);
+  }
+  return set;
+}
 
 // Owns a posix_spawnattr_t for the length of one start.
 class SpawnAttributes {
@@ -24,14 +77,16 @@ class SpawnAttributes {
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
-  // The child starts with no signal blocked. Signals that are ignored stay
-  // ignored across the exec, the break signals among them.
+  // The child starts with no signal blocked and every signal at its
+  // default but the break signals, which stay ignored across the exec.
   int ForChild() {
     if (!ok_) return ENOMEM;
     sigset_t no_mask;
     sigemptyset(&no_mask);
     if (int error = posix_spawnattr_setsigmask(&attributes_, &no_mask)) return error;
-    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK);
+    sigset_t to_default = IgnoredSignalsToReset();
+    if (int error = posix_spawnattr_setsigdefault(&attributes_, &to_default)) return error;
+    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   const posix_spawnattr_t* get() const { return &attributes_; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,49 @@ TEST_F(HostLauncherTest, TheChildIgnoresBreaksAndReadsTheNullDevice) {
   EXPECT_EQ(mask & breaks, breaks) << Read("mask");
   EXPECT_EQ(Read("input"), "/dev/null\n1\n");
   EXPECT_EQ(after.sa_handler, SIG_DFL);  // the caller's own handling is back
+}
+
+// Sets what the kernel does with `signal`, also for the C library's own
+// signals that sigaction refuses; gives the handler that was there.
+void* KernelDisposition(int signal, void* handler) {
+  // The kernel's sigaction: the handler comes first (x86-64, AArch64).
+  struct {
+    void* handler;
+    unsigned long flags;
+    void* restorer;
+    unsigned long mask;
+  } wanted{handler, 0, nullptr, 0}, old{};
+  syscall(SYS_rt_sigaction, signal, &wanted, &old, sizeof(unsigned long));
+  return old.handler;
+}
+
+TEST_F(HostLauncherTest, TheChildGetsEverySignalAtItsDefaultButTheBreaks) {
+  struct sigaction ignore {}, catch_it{}, old_stop{}, old_pipe{}, old_user{};
+  ignore.sa_handler = SIG_IGN;
+  catch_it.sa_handler = [](int) {};
+  sigaction(SIGTSTP, &ignore, &old_stop);
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGUSR1, &catch_it, &old_user);
+#if defined(__x86_64__) || defined(__aarch64__)
+  // The C library's own two, ignored as a parent may have left them.
+  void* old_32 = KernelDisposition(32, reinterpret_cast<void*>(SIG_IGN));
+  void* old_33 = KernelDisposition(33, reinterpret_cast<void*>(SIG_IGN));
+#endif
+  std::string script =
+      Script("signals.sh", "exec cat /proc/self/status > " + Out("signals") + "\n");
+  LaunchOutcome result = launcher_->Run(script, "/C X", {"PATH=/usr/bin:/bin"});
+#if defined(__x86_64__) || defined(__aarch64__)
+  KernelDisposition(32, old_32);
+  KernelDisposition(33, old_33);
+#endif
+  sigaction(SIGTSTP, &old_stop, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGUSR1, &old_user, nullptr);
+  ASSERT_EQ(result, LaunchResult::kRan);
+  // SIGINT and SIGQUIT (bits 1 and 2) alone are ignored; nothing is caught.
+  std::string status = Read("signals");
+  EXPECT_NE(status.find("SigIgn:\t0000000000000006\n"), std::string::npos) << status;
+  EXPECT_NE(status.find("SigCgt:\t0000000000000000\n"), std::string::npos) << status;
 }
 
 }  // namespace
