@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,16 @@ enum class ImplicitCommandCom {
   kAlways,       // DOS: it is the system's own interpreter
   kWhenTrusted,  // POSIX: only one that ImplicitProgramTrust accepts
   kNever,        // Windows: there it is no program of the host's own
+};
+
+// What weighing a program the run takes without being told gave: the path
+// to start it by, which reaches the very file that was weighed (not its
+// name looked up again) for as long as `hold` lives; or, when it is passed
+// over, why.
+struct WeighedProgram {
+  std::optional<std::string> start_path;  // nullopt: passed over
+  std::string reason;                     // "the directory /srv/bbs is writable by ..."
+  std::shared_ptr<const void> hold;       // keeps what was weighed open
 };
 
 // How the host starts the command interpreter of a run.
@@ -33,6 +44,13 @@ struct InterpreterHost {
   // Who owns the file at a host path (for kWhenTrusted); nullopt when it
   // cannot be looked at. Empty: no owners to weigh.
   std::function<std::optional<FileOwnership>(const std::string& host_path)> ownership;
+  // Weighs the file at a host path and every directory above it (for
+  // kWhenTrusted), in place of `ownership` when set: the directories by the
+  // directory rule for the run's own user (the drive's root, whose entries
+  // the DOS view looks up, without the exception for a sticky one), the
+  // file by ImplicitProgramTrust, all by descriptor, and holds the file
+  // open to be started from.
+  std::function<WeighedProgram(const std::string& host_path)> weigh;
 };
 
 // How this host starts the interpreter of a run.

@@ -80,7 +80,18 @@ InterpreterChoice ChooseInterpreter(const std::vector<std::string>& environment,
   choice.source = InterpreterSource::kCommandCom;
   if (host.implicit_command_com != ImplicitCommandCom::kNever) {
     choice.host_path = lookup(choice.written);
-    if (choice.host_path && host.implicit_command_com == ImplicitCommandCom::kWhenTrusted) {
+    if (choice.host_path && host.implicit_command_com == ImplicitCommandCom::kWhenTrusted &&
+        host.weigh) {
+      WeighedProgram weighed = host.weigh(*choice.host_path);
+      if (weighed.start_path) {
+        choice.start_path = std::move(weighed.start_path);
+        choice.hold = std::move(weighed.hold);
+      } else {
+        choice.passed_over = JoinParts(
+            {kDefaultInterpreter, " (", *choice.host_path, ") is passed over: ", weighed.reason});
+        choice.host_path.reset();
+      }
+    } else if (choice.host_path && host.implicit_command_com == ImplicitCommandCom::kWhenTrusted) {
       std::optional<FileOwnership> ownership =
           host.ownership ? host.ownership(*choice.host_path) : std::nullopt;
       TrustProblem problem = ImplicitProgramTrust(ownership);
@@ -160,7 +171,8 @@ int CommandInterpreter::Run(const std::string& command_line) {
   screen_.YieldToChild();
   LaunchOutcome outcome;
   try {
-    outcome = launcher_.Run(*choice.host_path, argument_text, child_environment);
+    outcome = launcher_.Run(choice.start_path.value_or(*choice.host_path), argument_text,
+                            child_environment);
   } catch (...) {
     screen_.ResumeAfterChild();
     throw;

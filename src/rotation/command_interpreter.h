@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ struct InterpreterChoice {
   // The host path that is started; nullopt when the name reaches no
   // existing file (or the host has no default).
   std::optional<std::string> host_path;
+  // The path the launcher is given when it is not host_path: one that
+  // reaches the file that was weighed (InterpreterHost::weigh), open while
+  // `hold` lives.
+  std::optional<std::string> start_path;
+  std::shared_ptr<const void> hold;
   // Why an existing \COMMAND.COM was not taken ("\COMMAND.COM
   // (/srv/command.com) is passed over: it is owned by user 1001, ...");
   // empty when none was passed over.
