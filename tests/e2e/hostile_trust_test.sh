@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A run as root in a directory that a group may write trusts only what root
-# (or, for an interpreter, the run's own user) could have written: a
-# configuration that a group member replaced or may write gives the report,
-# deletes nothing and says why in one line on standard error; a command.com
-# planted at the root of the current drive is not started without COMSPEC
-# (or with an empty one); a root-owned 0644 configuration and a root-owned
-# COMMAND.COM that no one else may write still work. taviko-check says the
+# A run as root trusts only what root (or, for an interpreter, the run's
+# own user) could have written: a configuration that a group member
+# replaced or may write gives the report, deletes nothing and says why in
+# one line on standard error; so does a root-owned 0644 configuration in a
+# directory the group may write; a command.com at the root of the current
+# drive is not started without COMSPEC (or with an empty one) where others
+# may add names beside it; a root-owned 0644 configuration and a root-owned
+# COMMAND.COM in root's own directories still work. taviko-check says the
 # same, with the fix.
 source "$(dirname "$0")/lib.sh"
 : "${TAVIKO_CHECK:?the path of taviko-check}"
@@ -84,16 +85,37 @@ check_eq "writable: the checker's exit status" 1 "$status"
 if grep -F "(chmod go-w $host_config)" "$WORK/writable.check" >/dev/null; then pass; else
   fail "writable: the checker names no fix: $(cat "$WORK/writable.check")"
 fi
-# The fix named works.
+# With the fix named, the configuration is root's alone; but the
+# directories are still the group's, and a run as root acts in none of
+# them: the report, nothing deleted, the topmost one and its fix said.
 chmod go-w "$host_config"
+fresh
+rotate group-directories
+if has_report TAVIKO.CFG group-directories; then pass; else fail "group directories: no report"; fi
+expect_untouched group-directories
+top=$(realpath "$WORK")
+check_eq "group directories: one line on standard error" \
+  "taviko: a run as root does not act in $top: it is writable by its group $HOSTILE_USER; chmod g-w,o-w $top, or run it as the account that owns the files (runuser -u $HOSTILE_USER -- taviko, User=$HOSTILE_USER in the service, or that account's crontab)" \
+  "$(cat "$WORK/group-directories.err")"
+check group-directories
+check_eq "group directories: the checker's exit status" 1 "$status"
+if grep -F "error: a run as root does not act in $top: it is writable by its group" \
+  "$WORK/group-directories.check" >/dev/null; then pass; else
+  fail "group directories: the checker: $(cat "$WORK/group-directories.check")"
+fi
+# That fix works too.
+chmod g-w,o-w "$WORK" "$drive" "$screens"
 fresh
 rotate fixed
 check_eq "root's 0644 configuration: the live file replaced" new "$(cat "$screens/welcome.ans")"
 check_eq "root's 0644 configuration: standard error" "" "$(cat "$WORK/fixed.err")"
 
-# 3. A command.com planted at the root of drive D by a group member: not
-# started without COMSPEC nor with an empty one; the bundled taviko-command
-# copies instead.
+# 3. A command.com planted at the root of drive D by another user, where
+# that root is root's and sticky (the run acts below it): not started
+# without COMSPEC nor with an empty one, since others may add names beside
+# it; the bundled taviko-command copies instead.
+chgrp 0 "$drive"
+chmod 1777 "$drive"
 stand_in=$(printf '#!/bin/sh\ntouch %s\n' "$marker")
 for comspec in unset empty; do
   fresh
@@ -104,12 +126,14 @@ for comspec in unset empty; do
   check_eq "planted, COMSPEC $comspec: standard error" "" "$(cat "$WORK/planted-$comspec.err")"
 done
 check planted
-if grep -F "note: \\COMMAND.COM ($(realpath "$drive")/command.com) is passed over: it is owned by user $HOSTILE_UID" \
+if grep -F "note: \\COMMAND.COM ($(realpath "$drive")/command.com) is passed over: the directory $(realpath "$drive") above it: it is writable by others" \
   "$WORK/planted.check" >/dev/null; then pass; else fail "planted: the checker: $(cat "$WORK/planted.check")"; fi
 if grep -F "host path $(dirname "$TAVIKO")/taviko-command: exists and can be started" \
   "$WORK/planted.check" >/dev/null; then pass; else fail "planted: the checker's choice: $(cat "$WORK/planted.check")"; fi
 
-# Root's own COMMAND.COM that the group may write is passed over as well.
+# Root's own COMMAND.COM that the group may write is passed over as well,
+# in a drive root that is root's alone.
+chmod 0755 "$drive"
 fresh
 printf '%s\n' "$stand_in" >"$drive/COMMAND.COM"
 chgrp "$HOSTILE_GID" "$drive/COMMAND.COM"
@@ -117,7 +141,8 @@ chmod 775 "$drive/COMMAND.COM"
 rotate group-command
 if [ -e "$marker" ]; then fail "a group-writable COMMAND.COM ran"; else pass; fi
 
-# 4. Root's COMMAND.COM that no one else may write is the interpreter.
+# 4. Root's COMMAND.COM that no one else may write, in a drive root no one
+# else may write, is the interpreter.
 fresh
 printf '%s\n' "$stand_in" >"$drive/COMMAND.COM"
 chmod 755 "$drive/COMMAND.COM"

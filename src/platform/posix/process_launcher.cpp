@@ -9,28 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace taviko {
 namespace {
-
-// The signals the kernel has this process ignore, bit n - 1 for signal n,
-// from /proc/self/status; nullopt where it cannot be read.
-std::optional<unsigned long long> KernelIgnoredSignals() {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  if (!status) return std::nullopt;
-  std::optional<unsigned long long> ignored;
-  char line[256];
-  while (!ignored && std::fgets(line, sizeof line, status)) {
-    unsigned long long bits = 0;
-    if (std::sscanf(line, "SigIgn: %llx", &bits) == 1) ignored = bits;
-  }
-  std::fclose(status);
-  return ignored;
-}
 
 // Adds a signal to a set, also one of those that the C library keeps to
 // itself and refuses in sigaddset (glibc's 32 and 33): its spawn resets
@@ -43,26 +26,21 @@ void AddSignal(sigset_t& set, int signal) {
 #endif
 }
 
-// The signals that this process ignores, but for the break signals: an
-// ignored signal stays ignored across an exec, so the child gets each of
-// these at its default (POSIX_SPAWN_SETSIGDEF), and only these; a caught
-// one is at its default after the exec anyway. sigaction does not answer
-// for the C library's own signals: the kernel's list does.
-sigset_t IgnoredSignalsToReset() {
+// The signals that would not be at their default in the child, but for
+// the break signals: the ones this process ignores (an ignored signal stays
+// ignored across an exec; a caught one is at its default after it anyway),
+// and the C library's own, which its spawn ignores in the child until the
+// exec, and which sigaction refuses to tell about. The child gets each of
+// these at its default (POSIX_SPAWN_SETSIGDEF), and only these.
+sigset_t SignalsToReset() {
   sigset_t set;
   sigemptyset(&set);
-  std::optional<std::optional<unsigned long long>> kernel_ignored;
   for (int signal = 1; signal < NSIG; ++signal) {
     if (signal == SIGINT || signal == SIGQUIT || signal == SIGKILL || signal == SIGSTOP) continue;
     struct sigaction current {};
-    bool ignored = false;
-    if (sigaction(signal, nullptr, &current) == 0) {
-      ignored = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-    } else {
-      if (!kernel_ignored) kernel_ignored = KernelIgnoredSignals();
-      ignored = *kernel_ignored && signal <= 64 && ((**kernel_ignored >> (signal - 1)) & 1) != 0;
-    }
-    if (ignored) AddSignal(set, signal);
+    bool reset = sigaction(signal, nullptr, &current) != 0 ||
+                 ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN);
+    if (reset) AddSignal(set, signal);
   }
   return set;
 }
@@ -84,7 +62,7 @@ class SpawnAttributes {
     sigset_t no_mask;
     sigemptyset(&no_mask);
     if (int error = posix_spawnattr_setsigmask(&attributes_, &no_mask)) return error;
-    sigset_t to_default = IgnoredSignalsToReset();
+    sigset_t to_default = SignalsToReset();
     if (int error = posix_spawnattr_setsigdefault(&attributes_, &to_default)) return error;
     return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }

@@ -138,26 +138,27 @@ TEST_F(HostLauncherTest, TheChildGetsEverySignalAtItsDefaultButTheBreaks) {
   sigaction(SIGTSTP, &ignore, &old_stop);
   sigaction(SIGPIPE, &ignore, &old_pipe);
   sigaction(SIGUSR1, &catch_it, &old_user);
+  std::string script =
+      Script("signals.sh", "exec cat /proc/self/status > " + Out("signals") + "\n");
+  // SIGINT and SIGQUIT (bits 1 and 2) alone are ignored; nothing is caught.
+  auto expect_defaults = [&](const char* what) {
+    ASSERT_EQ(launcher_->Run(script, "/C X", {"PATH=/usr/bin:/bin"}), LaunchResult::kRan);
+    std::string status = Read("signals");
+    EXPECT_NE(status.find("SigIgn:\t0000000000000006\n"), std::string::npos) << what << status;
+    EXPECT_NE(status.find("SigCgt:\t0000000000000000\n"), std::string::npos) << what << status;
+  };
+  expect_defaults("SIGTSTP and SIGPIPE ignored, SIGUSR1 caught");
 #if defined(__x86_64__) || defined(__aarch64__)
   // The C library's own two, ignored as a parent may have left them.
   void* old_32 = KernelDisposition(32, reinterpret_cast<void*>(SIG_IGN));
   void* old_33 = KernelDisposition(33, reinterpret_cast<void*>(SIG_IGN));
-#endif
-  std::string script =
-      Script("signals.sh", "exec cat /proc/self/status > " + Out("signals") + "\n");
-  LaunchOutcome result = launcher_->Run(script, "/C X", {"PATH=/usr/bin:/bin"});
-#if defined(__x86_64__) || defined(__aarch64__)
+  expect_defaults("signals 32 and 33 ignored too");
   KernelDisposition(32, old_32);
   KernelDisposition(33, old_33);
 #endif
   sigaction(SIGTSTP, &old_stop, nullptr);
   sigaction(SIGPIPE, &old_pipe, nullptr);
   sigaction(SIGUSR1, &old_user, nullptr);
-  ASSERT_EQ(result, LaunchResult::kRan);
-  // SIGINT and SIGQUIT (bits 1 and 2) alone are ignored; nothing is caught.
-  std::string status = Read("signals");
-  EXPECT_NE(status.find("SigIgn:\t0000000000000006\n"), std::string::npos) << status;
-  EXPECT_NE(status.find("SigCgt:\t0000000000000000\n"), std::string::npos) << status;
 }
 
 }  // namespace
