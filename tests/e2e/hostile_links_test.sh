@@ -1,28 +1,48 @@
 #!/usr/bin/env bash
-# A root run in a directory that another user can write (a BBS directory of
-# mode 2775), with taviko-command doing the copies: the other user plants
-# links, FIFOs and temporary names. Whatever is planted, nothing outside
-# the directory changes, nothing the other user can read holds root's
-# bytes, and every run ends.
+# A BBS directory of mode 2775 that another member of its group can write,
+# with taviko-command doing the copies. A run as root acts in no such
+# directory: it says so and changes nothing. A run of the directory's own
+# account (here nobody, as the BBS account) goes on, and the other member
+# plants links, FIFOs and temporary names. Whatever is planted, nothing
+# outside the directory changes, nothing the other member can read holds
+# the account's private bytes, and every run ends.
 source "$(dirname "$0")/lib.sh"
 needs setpriv util-linux
 needs timeout coreutils
 
 hostile_user
+owner_uid=$(id -u nobody)
+# "${as_owner[@]}" COMMAND...: runs COMMAND as the BBS account, in the group.
+as_owner=(setpriv --reuid="$owner_uid" --regid="$HOSTILE_GID" --clear-groups --inh-caps=-all --)
 bbs="$WORK/bbs"
 outside="$WORK/rootonly"
 mkdir "$bbs" "$outside" "$outside/private"
+chown "$owner_uid" "$bbs"
 chgrp "$HOSTILE_GID" "$bbs"
 chmod 2775 "$bbs"
-secret="root's secret $RANDOM$RANDOM"
+secret="the account's secret $RANDOM$RANDOM"
 printf '%s' "$secret" >"$outside/secret"
 chmod 0600 "$outside/secret"
 printf 'system file' >"$outside/victim"
 chmod 0644 "$outside/victim"
 printf '%s' "$secret" >"$outside/private/one"
 chmod 0700 "$outside/private"
+# The account's own files outside the BBS directory.
+chown -R "$owner_uid" "$outside"
 write_config "$bbs/TAVIKO.CFG" 'WELCOME' ANS 1 N/A 0 N/A 0 N/A 0 N/A 0
 export COMSPEC="$TAVIKO_COMMAND"
+
+# A run as root refuses the directory, changing nothing.
+printf 'live' >"$bbs/welcome.ans"
+printf 'variant' >"$bbs/welcome1.ans"
+status=0
+(cd "$bbs" && timeout 20 "$TAVIKO" </dev/null >"$WORK/out" 2>"$WORK/err") || status=$?
+check_eq "a run as root: exit status" 0 "$status"
+check_eq "a run as root: the live file" live "$(cat "$bbs/welcome.ans")"
+if grep -F "taviko: a run as root does not act in " "$WORK/err" >/dev/null; then pass; else
+  fail "a run as root: standard error: $(cat "$WORK/err")"
+fi
+rm -f "$bbs/welcome.ans" "$bbs/welcome1.ans"
 
 # snapshot: what lies outside the directory, by name, kind, mode, owner
 # and content.
@@ -42,13 +62,13 @@ variant() {
 # checks that hold whatever was planted.
 rotate() {
   local status=0
-  (cd "$bbs" && timeout 20 "$TAVIKO" </dev/null >"$WORK/out" 2>"$WORK/err") || status=$?
+  (cd "$bbs" && timeout 20 "${as_owner[@]}" "$TAVIKO" </dev/null >"$WORK/out" 2>"$WORK/err") || status=$?
   check_eq "$1: the run ends" 0 "$status"
   check_eq "$1: nothing outside changes" "$before" "$(snapshot)"
   local readable
   readable=$(as_hostile sh -c "cd '$bbs' && for f in * .*; do [ -f \"\$f\" ] && cat \"\$f\" 2>/dev/null; done; true")
   case $readable in
-    *"$secret"*) fail "$1: the other user reads root's bytes" ;;
+    *"$secret"*) fail "$1: the other user reads the account's bytes" ;;
     *) pass ;;
   esac
 }
@@ -71,7 +91,7 @@ for link_case in "directory:$outside" "root file:$outside/victim" "device:/dev/n
   live_file "live name a link to a ${link_case%%:*}"
 done
 
-# A variant that is a link: to a 0600 file of root's it is copied, but the
+# A variant that is a link: to a 0600 file of the account's it is copied, but the
 # live file is no more readable than the file it came from; to a directory
 # it is no file ("File not found"), and none of its files is copied.
 clean
@@ -124,7 +144,7 @@ stop_planter() { kill "$planter" 2>/dev/null || true; }
 trap 'stop_planter; cleanup' EXIT
 ended=0
 for i in $(seq 1 200); do
-  (cd "$bbs" && timeout 20 "$TAVIKO" </dev/null >/dev/null 2>&1) && ended=$((ended + 1))
+  (cd "$bbs" && timeout 20 "${as_owner[@]}" "$TAVIKO" </dev/null >/dev/null 2>&1) && ended=$((ended + 1))
 done
 stop_planter
 wait
