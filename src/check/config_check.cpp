@@ -7,6 +7,7 @@
 
 #include "base/config_report.h"
 #include "check/config_trace.h"
+#include "check/directory_notes.h"
 #include "check/host_names.h"
 #include "check/record_hints.h"
 #include "check/report_text.h"
@@ -170,6 +171,11 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
     ReportUnreadable(trace, services.file_system, report);
     return {report.Take(), kCheckReportShown};
   }
+  if (ReportRefusedDirectory(trace.config, services, report)) {
+    report.Line("Result: a run shows the configuration report and changes nothing");
+    return {report.Take(), kCheckReportShown};
+  }
+  ReportSeparators(trace.config, report);
   std::array<float, kSlotCount> counts{};
   for (std::size_t i = 0; i < kSlotCount; ++i) counts[i] = trace.config.slots[i].available_count;
   PossibleDraws draws = DrawsForCounts(counts);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/device_opener.h"
+#include "platform/directory_trust.h"
 #include "platform/file_system.h"
 #include "platform/host_file_facts.h"
 #include "platform/interpreter_host.h"
@@ -27,6 +28,9 @@ struct CheckServices {
   std::function<HostFileFacts(const std::string& host_path)> facts;
   // The checker's effective user is root: it reads as a run as root does.
   bool runs_as_root = false;
+  // Weighs the directories as a run does (WeighRunDirectories); none:
+  // every directory passes.
+  DirectoryTrust* directory_trust = nullptr;
 };
 
 struct CheckOutcome {

@@ -7,6 +7,7 @@
 #include "base/run_error.h"
 #include "check/variant_numbers.h"
 #include "testing/memory_devices.h"
+#include "testing/memory_directory_trust.h"
 #include "testing/memory_file_system.h"
 
 namespace taviko {
@@ -41,7 +42,8 @@ class ConfigCheckTest : public ::testing::Test {
                              facts.parent_writable = true;
                              return facts;
                            },
-                           as_root_};
+                           as_root_,
+                           &trust_};
     CheckOutcome outcome = CheckConfiguration(name, services);
     EXPECT_EQ(files_.DeleteLog().size(), 0u) << "the checker changes nothing";
     return outcome;
@@ -57,6 +59,7 @@ class ConfigCheckTest : public ::testing::Test {
   InterpreterHost host_;
   std::optional<FileOwnership> config_ownership_;
   bool as_root_ = false;
+  MemoryDirectoryTrust trust_;
   int checks_ = 0;
 };
 
@@ -74,6 +77,30 @@ TEST_F(ConfigCheckTest, AsRootItRefusesWhatARunAsRootRefusesAndNamesTheFix) {
       << as_root.text;
   config_ownership_ = FileOwnership{true, true, false, false, "user 0"};
   EXPECT_EQ(Check(kGood).exit_status, kCheckAllReplaced);
+}
+
+TEST_F(ConfigCheckTest, SaysTheDirectoryARunAsRootRefusesWithItsFix) {
+  trust_.Refuse("C:\\S", "it is writable by its group bbs");
+  CheckOutcome outcome = Check(kGood);
+  EXPECT_EQ(outcome.exit_status, kCheckReportShown) << outcome.text;
+  EXPECT_TRUE(Has(outcome,
+                  "error: a run as root does not act in 'C:\\S': it is writable by its group "
+                  "bbs; chmod g-w,o-w C:\\S\n"
+                  "Result: a run shows the configuration report and changes nothing\n"))
+      << outcome.text;
+}
+
+TEST_F(ConfigCheckTest, WarnsOfAPathSeparatorInAnExtensionOrTheBasePath) {
+  CheckOutcome outcome = Check(
+      "T\r\n0\r\nX\r\nE\\VICTIM\r\n1\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n");
+  EXPECT_TRUE(Has(outcome,
+                  "warning: the extension \"E\\VICTIM\" of slot 1 holds a path separator: the "
+                  "live file is X.E\\VICTIM, in the subdirectory X.E\\, and each variant is in a "
+                  "subdirectory of its own (X1.E\\VICTIM), as DOS has it"))
+      << outcome.text;
+  EXPECT_FALSE(Has(outcome, "note: the base path"));
+  EXPECT_TRUE(Has(Check(kGood), "note: the base path \"C:\\S\\WELCOME\" holds a path separator: "
+                                "the live files and variants are in the directory C:\\S\\"));
 }
 
 TEST_F(ConfigCheckTest, SaysWhyACommandComWasNotTaken) {

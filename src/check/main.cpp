@@ -1,12 +1,14 @@
 // taviko-check: reads a configuration as taviko would and says what a run
 // would do with it, changing nothing.
 #include <cstdio>
+#include <memory>
 #include <exception>
 #include <string>
 
 #include "base/version.h"
 #include "check/config_check.h"
 #include "platform/device_opener.h"
+#include "platform/directory_trust.h"
 #include "platform/environment.h"
 #include "platform/file_ownership.h"
 #include "platform/file_system.h"
@@ -57,8 +59,10 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
+    std::unique_ptr<DirectoryTrust> directory_trust = OpenDirectoryTrust();
     CheckServices services{*file_system,          *devices,        EnvironmentStrings(),
-                           ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot()};
+                           ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot(),
+                           directory_trust.get()};
     CheckOutcome outcome = CheckConfiguration(tail, services);
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
     std::fflush(stdout);

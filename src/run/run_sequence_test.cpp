@@ -10,6 +10,7 @@
 #include "testing/memory_byte_sink.h"
 #include "testing/memory_clock.h"
 #include "testing/memory_devices.h"
+#include "testing/memory_directory_trust.h"
 #include "testing/memory_diagnostics.h"
 #include "testing/memory_display.h"
 #include "testing/memory_file_system.h"
@@ -33,6 +34,7 @@ class RunSequenceTest : public ::testing::Test {
   int Run(std::string_view tail, bool console = true) {
     RunServices services{display_, sink_,        console,       files_,       devices_, launcher_,
                          clock_,   environment_, wait_for_key_, diagnostics_, host_,    as_root_};
+    services.directory_trust = &trust_;
     return RunSequence(tail, services);
   }
   // The configuration under the names the reader may ask for.
@@ -70,6 +72,7 @@ class RunSequenceTest : public ::testing::Test {
   MemoryDiagnostics diagnostics_;
   InterpreterHost host_;
   bool as_root_ = false;
+  MemoryDirectoryTrust trust_;
 };
 
 TEST_F(RunSequenceTest, MissingConfigurationIsReportedUnderTheFrame) {
@@ -148,6 +151,39 @@ TEST_F(RunSequenceTest, AConfigurationThatAnotherAccountCouldWriteStopsARunAsRoo
   EXPECT_EQ(Run(""), 0);
   EXPECT_EQ(Trimmed(13), "");
   EXPECT_EQ(launcher_.Starts().size(), 1u);
+}
+
+TEST_F(RunSequenceTest, ADirectoryThatOthersMayChangeStopsTheRunBeforeAnythingChanges) {
+  AddConfig("TAVIKO.CFG", kGoodConfig);
+  files_.AddFile("C:\\LOGO.TXT", "live");
+  trust_.Refuse("C:\\", "it is writable by its group bbs");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(Trimmed(13), "Error accessing Specified file 'TAVIKO.CFG' Please check");
+  EXPECT_EQ(Trimmed(14), " to see that it exists and contains the first Nine lines!");
+  ExpectEndOfRun();
+  EXPECT_TRUE(files_.DeleteLog().empty());
+  EXPECT_TRUE(launcher_.Starts().empty());
+  EXPECT_EQ(diagnostics_.Lines(),
+            std::vector<std::string>{"a run as root does not act in 'C:\\': it is writable by "
+                                     "its group bbs; chmod g-w,o-w C:\\"});
+  // An extension with a separator puts the variants in directories of
+  // their own: the first one's is weighed before anything changes too.
+  display_ = MemoryDisplay();
+  diagnostics_ = MemoryDiagnostics();
+  trust_ = MemoryDirectoryTrust();
+  files_ = MemoryFileSystem();
+  AddConfig("TAVIKO.CFG",
+            "r\r\n1\r\nLOGO\r\nE\\V\r\n1\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n");
+  files_.AddFile("C:\\LOGO.E\\V", "live");
+  files_.AddFile("C:\\LOGO1.E\\V", "variant");
+  trust_.Refuse("C:\\LOGO1.E");
+  EXPECT_EQ(Run(""), 0);
+  EXPECT_EQ(Trimmed(13), "Error accessing Specified file 'TAVIKO.CFG' Please check");
+  EXPECT_TRUE(launcher_.Starts().empty());
+  EXPECT_TRUE(files_.DeleteLog().empty());
+  EXPECT_EQ(diagnostics_.Lines(),
+            std::vector<std::string>{"a run as root does not act in 'C:\\LOGO1.E': it is "
+                                     "writable by others; chmod g-w,o-w C:\\LOGO1.E"});
 }
 
 TEST_F(RunSequenceTest, LongConfigurationNameStartsOnTheNextRow) {
