@@ -51,8 +51,10 @@ WeighedProgram WeighImplicitProgram(const std::string& host_path) {
   if (!program->valid())
     return PassedOver(errno == ELOOP ? "it is a symbolic link" : "it cannot be opened");
   struct stat status {};
-  if (fstat(program->get(), &status) != 0 || !S_ISREG(status.st_mode))
-    return PassedOver("it is not a regular file");
+  if (fstat(program->get(), &status) != 0) return PassedOver("it cannot be looked at");
+  // O_PATH with O_NOFOLLOW opens a link itself.
+  if (S_ISLNK(status.st_mode)) return PassedOver("it is a symbolic link");
+  if (!S_ISREG(status.st_mode)) return PassedOver("it is not a regular file");
   std::optional<FileOwnership> ownership = OwnershipOfDescriptor(program->get());
   TrustProblem problem = ImplicitProgramTrust(ownership);
   if (problem != TrustProblem::kTrusted)
