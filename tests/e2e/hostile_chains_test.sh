@@ -13,7 +13,7 @@
 source "$(dirname "$0")/lib.sh"
 needs setpriv util-linux
 needs timeout coreutils
-needs python3 python3
+needs /usr/bin/python3 python3
 
 hostile_user
 # Only the BBS directories below are the group's: the scratch directory
@@ -154,7 +154,7 @@ tally "2 (\\COMMAND.COM planted)" $((3 * tries)) "$wins"
 # which the intruder keeps swapping with a script of its own
 # (renameat2 RENAME_EXCHANGE) while root runs.
 swap() {
-  as_hostile python3 - "$1" <<'PY' &
+  as_hostile /usr/bin/python3 - "$1" <<'PY' &
 import ctypes, os, sys
 libc = ctypes.CDLL(None, use_errno=True)
 directory = sys.argv[1]

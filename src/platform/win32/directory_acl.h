@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace taviko {
+
+// The access to a directory that lets whoever has it change the names in
+// it: add a file, add a subdirectory, delete a child, or rewrite its
+// access list or owner (and the generic rights that hold these).
+inline constexpr ACCESS_MASK kNameChangingAccess = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                                   FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER |
+                                                   GENERIC_WRITE | GENERIC_ALL;
+
+// The directory rule over a directory's security descriptor, for a run
+// that is elevated: nullopt when only administrators may change the names
+// in it (the Administrators group, SYSTEM, TrustedInstaller; CREATOR OWNER
+// is taken by what is made inside, not by the directory itself); else the
+// first account that may, as Windows spells its SID ("S-1-5-11") or the
+// well-known name for Users, Authenticated Users and Everyone. An access
+// list that is missing (a NULL DACL) lets Everyone. Only the entries that
+// apply to the directory itself count (not those only inherited by what
+// is made inside); entries that deny are not weighed, so a grant is never
+// taken as cancelled by one. Nothing fails.
+std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descriptor);
+
+}  // namespace taviko
