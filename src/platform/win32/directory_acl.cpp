@@ -33,7 +33,8 @@ std::string Named(const std::string& sid) {
 
 }  // namespace
 
-std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descriptor) {
+std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descriptor,
+                                                  std::string_view run_account) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL dacl = nullptr;
@@ -51,7 +52,7 @@ std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descripto
     auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
     if ((allowed->Mask & kNameChangingAccess) == 0) continue;
     std::string sid = SidText(&allowed->SidStart);
-    if (!IsAdministrator(sid)) return Named(sid);
+    if (!IsAdministrator(sid) && (run_account.empty() || sid != run_account)) return Named(sid);
   }
   return std::nullopt;
 }

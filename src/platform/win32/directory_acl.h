@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace taviko {
 
@@ -24,6 +25,7 @@ inline constexpr ACCESS_MASK kNameChangingAccess = FILE_ADD_FILE | FILE_ADD_SUBD
 // apply to the directory itself count (not those only inherited by what
 // is made inside); entries that deny are not weighed, so a grant is never
 // taken as cancelled by one. Nothing fails.
-std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descriptor);
+std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descriptor,
+                                                  std::string_view run_account = "");
 
 }  // namespace taviko

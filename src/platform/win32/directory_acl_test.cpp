@@ -60,6 +60,10 @@ TEST(DirectoryAclTest, OnlyAdministratorsMayChangeTheNamesInATrustedDirectory) {
     EXPECT_EQ(NonAdministratorWriter(descriptor.get()), c.writer) << c.what;
   }
   EXPECT_EQ(NonAdministratorWriter(nullptr), "Everyone");
+  // The elevated run's own account is an administrator; another is not.
+  Descriptor own(L"O:BAD:(A;;FA;;;S-1-5-21-1-2-3-1000)(A;;0x1200a9;;;BU)");
+  EXPECT_EQ(NonAdministratorWriter(own.get(), "S-1-5-21-1-2-3-1000"), std::nullopt);
+  EXPECT_EQ(NonAdministratorWriter(own.get(), "S-1-5-21-1-2-3-1001"), "S-1-5-21-1-2-3-1000");
 }
 
 }  // namespace
