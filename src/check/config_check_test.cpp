@@ -91,16 +91,17 @@ TEST_F(ConfigCheckTest, SaysTheDirectoryARunAsRootRefusesWithItsFix) {
 }
 
 TEST_F(ConfigCheckTest, WarnsOfAPathSeparatorInAnExtensionOrTheBasePath) {
-  CheckOutcome outcome = Check(
-      "T\r\n0\r\nX\r\nE\\VICTIM\r\n1\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n");
+  CheckOutcome outcome =
+      Check("T\r\n0\r\nX\r\nE\\VICTIM\r\n1\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n");
   EXPECT_TRUE(Has(outcome,
                   "warning: the extension \"E\\VICTIM\" of slot 1 holds a path separator: the "
                   "live file is X.E\\VICTIM, in the subdirectory X.E\\, and each variant is in a "
                   "subdirectory of its own (X1.E\\VICTIM), as DOS has it"))
       << outcome.text;
   EXPECT_FALSE(Has(outcome, "note: the base path"));
-  EXPECT_TRUE(Has(Check(kGood), "note: the base path \"C:\\S\\WELCOME\" holds a path separator: "
-                                "the live files and variants are in the directory C:\\S\\"));
+  EXPECT_TRUE(Has(Check(kGood),
+                  "note: the base path \"C:\\S\\WELCOME\" holds a path separator: "
+                  "the live files and variants are in the directory C:\\S\\"));
 }
 
 TEST_F(ConfigCheckTest, SaysWhyACommandComWasNotTaken) {

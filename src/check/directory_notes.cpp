@@ -39,7 +39,8 @@ void ReportSeparators(const RunConfig& config, ReportText& report) {
     report.Line("warning: the extension \"" + slot.extension + "\" of slot " + std::to_string(k) +
                 " holds a path separator: the live file is " + live + ", in the subdirectory " +
                 DirectoryOf(live) + ", and each variant is in a subdirectory of its own (" +
-                variant + "), as DOS has it; an extension of up to three letters keeps them "
+                variant +
+                "), as DOS has it; an extension of up to three letters keeps them "
                 "beside the base path");
   }
   if (HoldsSeparator(config.base_path))

@@ -1,8 +1,8 @@
 // taviko-check: reads a configuration as taviko would and says what a run
 // would do with it, changing nothing.
 #include <cstdio>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "base/version.h"

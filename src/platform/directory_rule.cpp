@@ -18,8 +18,8 @@ DirectoryVerdict WeighDirectory(const DirectoryFacts& facts, DirectoryReach reac
   if (facts.owner != 0 && facts.owner != runner) return DirectoryVerdict::kForeignOwner;
   // Only a name's owner may remove or rename it in a sticky directory, and
   // the kernel matches names exactly: what root put there stays root's.
-  bool sticky_root = reach == DirectoryReach::kKernelWalk && facts.owner == 0 &&
-                     (facts.mode & kSticky) != 0;
+  bool sticky_root =
+      reach == DirectoryReach::kKernelWalk && facts.owner == 0 && (facts.mode & kSticky) != 0;
   if (sticky_root) return DirectoryVerdict::kTrusted;
   if ((facts.mode & kOthersWrite) != 0) return DirectoryVerdict::kOthersWritable;
   if ((facts.mode & kGroupWrite) != 0 && facts.group != 0) return DirectoryVerdict::kGroupWritable;
@@ -44,9 +44,9 @@ std::string DirectoryProblemText(DirectoryVerdict verdict, const std::string& ow
 std::string DirectoryFixText(DirectoryVerdict verdict, const std::string& host_path,
                              const std::string& account) {
   if (verdict == DirectoryVerdict::kTrusted) return "";
-  std::string as_owner = JoinParts({"run it as the account that owns the files (runuser -u ",
-                                    account, " -- taviko, User=", account,
-                                    " in the service, or that account's crontab)"});
+  std::string as_owner =
+      JoinParts({"run it as the account that owns the files (runuser -u ", account,
+                 " -- taviko, User=", account, " in the service, or that account's crontab)"});
   if (verdict == DirectoryVerdict::kForeignOwner) return as_owner;
   return JoinParts({"chmod g-w,o-w ", ShellWord(host_path), ", or ", as_owner});
 }

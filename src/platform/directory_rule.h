@@ -25,9 +25,9 @@ struct DirectoryFacts {
 // Why a directory is not one that a run may act through; kTrusted when it is.
 enum class DirectoryVerdict {
   kTrusted,
-  kForeignOwner,      // owned by an account that is neither root nor the run's user
-  kGroupWritable,     // a group other than root may add or remove names
-  kOthersWritable,    // anyone may add or remove names
+  kForeignOwner,    // owned by an account that is neither root nor the run's user
+  kGroupWritable,   // a group other than root may add or remove names
+  kOthersWritable,  // anyone may add or remove names
 };
 
 // The directory rule, the one logrotate and OpenSSH's StrictModes keep: a
@@ -35,8 +35,7 @@ enum class DirectoryVerdict {
 // user, and writable by no group but root's and by no others. A directory
 // the kernel walks (kKernelWalk) that root owns and that has the sticky bit
 // passes however writable it is (as /tmp). Nothing fails.
-DirectoryVerdict WeighDirectory(const DirectoryFacts& facts, DirectoryReach reach,
-                                unsigned runner);
+DirectoryVerdict WeighDirectory(const DirectoryFacts& facts, DirectoryReach reach, unsigned runner);
 
 // What is wrong, in plain words, for a verdict that is not kTrusted ("it is
 // writable by its group bbs"); `owner_name` and `group_name` are the

@@ -8,9 +8,9 @@ namespace taviko {
 
 // Why a run does not act in a directory, and how to set it right.
 struct DirectoryRefusal {
-  std::string host_path;  // the directory as the host names it
-  std::string problem;    // "it is writable by its group bbs"
-  std::string fix;        // "chmod g-w,o-w /srv/bbs, or run it as the account ..."
+  std::string host_path;                 // the directory as the host names it
+  std::string problem;                   // "it is writable by its group bbs"
+  std::string fix;                       // "chmod g-w,o-w /srv/bbs, or run it as the account ..."
   std::string runner = "a run as root";  // who the rule is for: "an elevated run"
   bool operator==(const DirectoryRefusal&) const = default;
 };

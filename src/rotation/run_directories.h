@@ -24,8 +24,7 @@ std::optional<DirectoryRefusal> WeighNameDirectory(std::string_view name, FileSy
 // slot in use, its live name and its first variant (the variants of an extension without a
 // separator are all in one directory). The first refusal, or nullopt.
 std::optional<DirectoryRefusal> WeighRunDirectories(const RunConfig& config,
-                                                    FileSystem& file_system,
-                                                    DirectoryTrust& trust);
+                                                    FileSystem& file_system, DirectoryTrust& trust);
 
 // Before the copies: the directory of each slot's chosen variant (which an
 // extension with a separator puts in a directory of its own per number).

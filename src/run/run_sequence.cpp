@@ -107,7 +107,8 @@ void RotateFiles(Run& run) {
         // A chosen variant in a directory of its own that fails the
         // directory rule: no copy is made, and the kept files go back.
         if (DirectoryTrust* trust = run.services.directory_trust) {
-          if (auto refusal = WeighVariantDirectories(run.config, run.services.file_system, *trust)) {
+          if (auto refusal =
+                  WeighVariantDirectories(run.config, run.services.file_system, *trust)) {
             diagnostics.Say(JoinParts({DirectoryRefusalLine(*refusal), "; no copy is made"}));
             return;
           }

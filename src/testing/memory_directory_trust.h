@@ -18,7 +18,8 @@ class MemoryDirectoryTrust final : public DirectoryTrust {
 
   // Weigh refuses `host_path` (and every path below it) from now on.
   void Refuse(const std::string& host_path, std::string problem = "it is writable by others") {
-    refusals_[host_path] = DirectoryRefusal{host_path, std::move(problem), "chmod g-w,o-w " + host_path};
+    refusals_[host_path] =
+        DirectoryRefusal{host_path, std::move(problem), "chmod g-w,o-w " + host_path};
   }
 
   bool Applies() override { return applies_; }

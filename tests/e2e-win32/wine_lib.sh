@@ -3,6 +3,16 @@
 # Windows executable (from CTest's environment). Uses $WINEPREFIX when set,
 # else a scratch prefix of its own.
 TAVIKO_COMMAND=${TAVIKO_COMMAND:-none}
+# Wine runs as an administrator, and shows /tmp to it as a directory where
+# Everyone may add and delete names (it knows no sticky bit): an elevated
+# run acts in nothing below it. The scratch directories go into the first
+# directory of root's that others may not write, with a path of 8.3 names
+# (the DOS view of a run sees it as itself).
+for TAVIKO_E2E_TMP in /run /root; do
+  [ -d "$TAVIKO_E2E_TMP" ] && [ -w "$TAVIKO_E2E_TMP" ] &&
+    [ -z "$(find "$TAVIKO_E2E_TMP" -maxdepth 0 -perm /022)" ] && break
+done
+export TAVIKO_E2E_TMP
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 : "${WINE:?the path of wine}"
 

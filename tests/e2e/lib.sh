@@ -9,7 +9,8 @@ set -euo pipefail
 
 # A valid 8.3 name, so that the DOS view sees the scratch directory as itself
 # however many other entries come and go beside it in /tmp while tests run.
-WORK=$(mktemp -d /tmp/TVXXXXXX)
+# TAVIKO_E2E_TMP puts it elsewhere than /tmp.
+WORK=$(mktemp -d "${TAVIKO_E2E_TMP:-/tmp}/TVXXXXXX")
 TMUX_SOCKET="taviko-e2e-$$"
 cleanup() {
   pty_pair_stop

@@ -106,16 +106,15 @@ std::optional<DirectoryRefusal> WeighOpenDirectory(int fd, const std::string& ho
   std::string group = GroupName(status.st_gid);
   // The account to run as: the directory's owner, else the one its group
   // stands for.
-  std::string account = status.st_uid != 0                                        ? owner
+  std::string account = status.st_uid != 0                            ? owner
                         : verdict == DirectoryVerdict::kGroupWritable ? group
                                                                       : "ACCOUNT";
   return DirectoryRefusal{host_path, DirectoryProblemText(verdict, owner, group),
                           DirectoryFixText(verdict, host_path, account)};
 }
 
-std::optional<DirectoryRefusal> WeighDirectoryChain(const std::string& host_path,
-                                                    int dos_looked_up, uid_t runner,
-                                                    UniqueFd* held) {
+std::optional<DirectoryRefusal> WeighDirectoryChain(const std::string& host_path, int dos_looked_up,
+                                                    uid_t runner, UniqueFd* held) {
   return WeighFrom(host_path, dos_looked_up, runner, held, kMaxLinks);
 }
 

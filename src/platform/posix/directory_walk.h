@@ -27,9 +27,8 @@ std::string GroupName(gid_t group);
 // Gives the first refusal from the top down, nullopt when all pass; a
 // directory that cannot be opened or looked at is refused. When all pass
 // and `held` is given, it gets the descriptor of the directory itself.
-std::optional<DirectoryRefusal> WeighDirectoryChain(const std::string& host_path,
-                                                    int dos_looked_up, uid_t runner,
-                                                    UniqueFd* held = nullptr);
+std::optional<DirectoryRefusal> WeighDirectoryChain(const std::string& host_path, int dos_looked_up,
+                                                    uid_t runner, UniqueFd* held = nullptr);
 
 // The refusal of one directory that fstat describes, or nullopt when it
 // passes.

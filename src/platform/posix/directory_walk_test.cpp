@@ -29,7 +29,8 @@ TEST_F(DirectoryWalkTest, AScratchDirectoryAndItsOwnSubdirectoriesPass) {
   EXPECT_EQ(Weigh("bbs", 1), std::nullopt);
   UniqueFd held;
   EXPECT_EQ(WeighDirectoryChain(tree_.Path("bbs"), 1, geteuid(), &held), std::nullopt);
-  struct stat by_fd {}, by_name {};
+  struct stat by_fd {
+  }, by_name{};
   ASSERT_EQ(fstat(held.get(), &by_fd), 0);
   ASSERT_EQ(stat(tree_.Path("bbs").c_str(), &by_name), 0);
   EXPECT_EQ(by_fd.st_ino, by_name.st_ino);

@@ -45,9 +45,10 @@ WeighedProgram WeighImplicitProgram(const std::string& host_path) {
   std::string name = host_path.substr(slash + 1);
   UniqueFd held_directory;
   if (auto refusal = WeighDirectoryChain(directory, 1, geteuid(), &held_directory))
-    return PassedOver(JoinParts({"the directory ", ShellWord(refusal->host_path), " above it: ",
-                                 refusal->problem, " (", refusal->fix, ")"}));
-  auto program = std::make_shared<UniqueFd>(openat(held_directory.get(), name.c_str(), kProgramOpen));
+    return PassedOver(JoinParts({"the directory ", ShellWord(refusal->host_path),
+                                 " above it: ", refusal->problem, " (", refusal->fix, ")"}));
+  auto program =
+      std::make_shared<UniqueFd>(openat(held_directory.get(), name.c_str(), kProgramOpen));
   if (!program->valid())
     return PassedOver(errno == ELOOP ? "it is a symbolic link" : "it cannot be opened");
   struct stat status {};

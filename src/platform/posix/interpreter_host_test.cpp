@@ -63,8 +63,9 @@ TEST(InterpreterHostTest, ACommandComIsPassedOverForItsDirectoriesItsKindOrItsMo
   };
   const Case cases[] = {
       // A sticky drive root: others may add names in any letter case there.
-      {"open/command.com", "the directory " + tree.Path("open") + " above it: it is writable by "
-                                                                "others (chmod g-w,o-w "},
+      {"open/command.com", "the directory " + tree.Path("open") +
+                               " above it: it is writable by "
+                               "others (chmod g-w,o-w "},
       {"mine/writable.com", "it is writable by its group (chmod go-w "},
       {"mine/link.com", "it is a symbolic link"},
       {"mine/dir.com", "it is not a regular file"},

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,8 +123,11 @@ void* KernelDisposition(int signal, void* handler) {
   // The kernel's sigaction: the handler comes first (x86-64, AArch64).
   struct {
     void* handler;
+    // cppcheck-suppress unusedStructMember
     unsigned long flags;
+    // cppcheck-suppress unusedStructMember
     void* restorer;
+    // cppcheck-suppress unusedStructMember
     unsigned long mask;
   } wanted{handler, 0, nullptr, 0}, old{};
   syscall(SYS_rt_sigaction, signal, &wanted, &old, sizeof(unsigned long));
@@ -132,7 +135,8 @@ void* KernelDisposition(int signal, void* handler) {
 }
 
 TEST_F(HostLauncherTest, TheChildGetsEverySignalAtItsDefaultButTheBreaks) {
-  struct sigaction ignore {}, catch_it{}, old_stop{}, old_pipe{}, old_user{};
+  struct sigaction ignore {
+  }, catch_it{}, old_stop{}, old_pipe{}, old_user{};
   ignore.sa_handler = SIG_IGN;
   catch_it.sa_handler = [](int) {};
   sigaction(SIGTSTP, &ignore, &old_stop);

@@ -18,9 +18,9 @@ std::string SidText(PSID sid) {
 
 // Accounts that are administrators, or the system itself.
 bool IsAdministrator(const std::string& sid) {
-  return sid == "S-1-5-32-544"    // BUILTIN\Administrators
-         || sid == "S-1-5-18"     // SYSTEM
-         || sid == "S-1-3-0"      // CREATOR OWNER: replaced by the creator on what is made
+  return sid == "S-1-5-32-544"  // BUILTIN\Administrators
+         || sid == "S-1-5-18"   // SYSTEM
+         || sid == "S-1-3-0"    // CREATOR OWNER: replaced by the creator on what is made
          || sid.rfind("S-1-5-80-956008885-", 0) == 0;  // NT SERVICE\TrustedInstaller
 }
 

@@ -20,8 +20,8 @@ namespace {
 bool IsElevated() {
   SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
-                                0, 0, 0, 0, 0, &administrators))
+  if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                0, 0, 0, 0, &administrators))
     return false;
   BOOL member = FALSE;
   if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
@@ -60,7 +60,8 @@ std::vector<std::wstring> DirectoriesDownTo(const std::wstring& path) {
   std::size_t root_end = path.find_first_of(L"\\/", path.rfind(L':') == 1 ? 2 : 0);
   if (root_end == std::wstring::npos) return {path};
   directories.push_back(path.substr(0, root_end + 1));
-  for (std::size_t at = path.find_first_of(L"\\/", root_end + 1);; at = path.find_first_of(L"\\/", at + 1)) {
+  for (std::size_t at = path.find_first_of(L"\\/", root_end + 1);;
+       at = path.find_first_of(L"\\/", at + 1)) {
     std::wstring upto = path.substr(0, at);
     if (upto.size() > directories.back().size() && upto.back() != L'\\' && upto.back() != L'/')
       directories.push_back(upto);
@@ -73,11 +74,9 @@ std::optional<DirectoryRefusal> WeighOne(const std::wstring& directory,
                                          const std::string& run_account) {
   std::string shown = WideToUtf8(directory);
   // The directory itself, opened without following a reparse point.
-  UniqueHandle handle(CreateFileW(directory.c_str(), READ_CONTROL,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+  UniqueHandle handle(CreateFileW(
+      directory.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!handle.valid() ||
       GetSecurityInfo(handle.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
