@@ -16,6 +16,12 @@ enum class ImplicitCommandCom {
   kNever,        // Windows: there it is no program of the host's own
 };
 
+// Keeps a weighed program open (its descriptor) for as long as it lives.
+class ProgramHold {
+ public:
+  virtual ~ProgramHold() = default;
+};
+
 // What weighing a program the run takes without being told gave: the path
 // to start it by, which reaches the very file that was weighed (not its
 // name looked up again) for as long as `hold` lives; or, when it is passed
@@ -23,7 +29,7 @@ enum class ImplicitCommandCom {
 struct WeighedProgram {
   std::optional<std::string> start_path;  // nullopt: passed over
   std::string reason;                     // "the directory /srv/bbs is writable by ..."
-  std::shared_ptr<const void> hold;       // keeps what was weighed open
+  std::unique_ptr<ProgramHold> hold;      // keeps what was weighed open
 };
 
 // How the host starts the command interpreter of a run.

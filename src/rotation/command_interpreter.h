@@ -42,7 +42,7 @@ struct InterpreterChoice {
   // reaches the file that was weighed (InterpreterHost::weigh), open while
   // `hold` lives.
   std::optional<std::string> start_path;
-  std::shared_ptr<const void> hold;
+  std::unique_ptr<ProgramHold> hold;
   // Why an existing \COMMAND.COM was not taken ("\COMMAND.COM
   // (/srv/command.com) is passed over: it is owned by user 1001, ...");
   // empty when none was passed over.

@@ -29,6 +29,17 @@ constexpr int kProgramOpen = O_RDONLY | O_NOFOLLOW;
 
 WeighedProgram PassedOver(std::string reason) { return {std::nullopt, std::move(reason), nullptr}; }
 
+// The weighed program's descriptor, closed when the start is over.
+class HeldDescriptor final : public ProgramHold {
+ public:
+  explicit HeldDescriptor(int fd) : fd_(fd) {}
+  int get() const { return fd_.get(); }
+  bool valid() const { return fd_.valid(); }
+
+ private:
+  UniqueFd fd_;
+};
+
 // The drive's root, whose names the DOS view matches, and every host
 // directory above it must pass the directory rule for this run's user;
 // then the file itself, opened in the root's descriptor without following
@@ -48,7 +59,7 @@ WeighedProgram WeighImplicitProgram(const std::string& host_path) {
     return PassedOver(JoinParts({"the directory ", ShellWord(refusal->host_path),
                                  " above it: ", refusal->problem, " (", refusal->fix, ")"}));
   auto program =
-      std::make_shared<UniqueFd>(openat(held_directory.get(), name.c_str(), kProgramOpen));
+      std::make_unique<HeldDescriptor>(openat(held_directory.get(), name.c_str(), kProgramOpen));
   if (!program->valid())
     return PassedOver(errno == ELOOP ? "it is a symbolic link" : "it cannot be opened");
   struct stat status {};
@@ -63,7 +74,7 @@ WeighedProgram WeighImplicitProgram(const std::string& host_path) {
   std::string start_path = "/proc/self/fd/" + std::to_string(program->get());
   if (access(start_path.c_str(), F_OK) != 0)
     return PassedOver("there is no /proc/self/fd to start it from what was weighed");
-  return {start_path, "", program};
+  return {start_path, "", std::move(program)};
 }
 
 }  // namespace
