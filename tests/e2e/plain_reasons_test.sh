@@ -119,7 +119,11 @@ else
 fi
 
 # Forward slashes are separators for taviko-command: no problem on POSIX.
-config slashes x 0 "$WORK/slashes/WELCOME" "ANS,2" "N/A,0" "N/A,0" "N/A,0" "N/A,0"
+# (A relative path: an absolute one passes /tmp by its DOS name, which a
+# run as root refuses.)
+config slashes x 0 "art/WELCOME" "ANS,2" "N/A,0" "N/A,0" "N/A,0" "N/A,0"
+mkdir "$WORK/slashes/art"
+mv "$WORK/slashes"/welcome?.ans "$WORK/slashes/art"
 status=0
 (cd "$WORK/slashes" && env -i COMSPEC="$TAVIKO_COMMAND" "$TAVIKO_CHECK" >"$WORK/slashes.check") || status=$?
 check_eq "slashes: taviko-check's exit status on POSIX" 0 "$status"
