@@ -34,7 +34,8 @@ std::string Named(const std::string& sid) {
 }  // namespace
 
 std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descriptor,
-                                                  std::string_view run_account) {
+                                                  std::string_view run_account,
+                                                  ACCESS_MASK weighed) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL dacl = nullptr;
@@ -50,7 +51,7 @@ std::optional<std::string> NonAdministratorWriter(PSECURITY_DESCRIPTOR descripto
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
     if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
     auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-    if ((allowed->Mask & kNameChangingAccess) == 0) continue;
+    if ((allowed->Mask & weighed) == 0) continue;
     std::string sid = SidText(&allowed->SidStart);
     if (!IsAdministrator(sid) && (run_account.empty() || sid != run_account)) return Named(sid);
   }

@@ -60,6 +60,16 @@ TEST(DirectoryAclTest, OnlyAdministratorsMayChangeTheNamesInATrustedDirectory) {
     EXPECT_EQ(NonAdministratorWriter(descriptor.get()), c.writer) << c.what;
   }
   EXPECT_EQ(NonAdministratorWriter(nullptr), "Everyone");
+  // C:\ as Windows sets it up: Authenticated Users may add subdirectories
+  // to it, so no run acts in it, but nothing in it can be taken away or
+  // replaced by them, so a run may pass it on the way.
+  Descriptor drive_root(
+      L"O:SYG:SYD:AI(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)(A;OICI;FA;;;SY)(A;OICIIO;GA;;;CO)"
+      L"(A;OICI;0x1200a9;;;BU)(A;OICI;FA;;;BA)");
+  EXPECT_EQ(NonAdministratorWriter(drive_root.get()), "Authenticated Users");
+  EXPECT_EQ(NonAdministratorWriter(drive_root.get(), "", kNameReplacingAccess), std::nullopt);
+  Descriptor deletes(L"O:BAD:(A;;0x40;;;BU)");
+  EXPECT_EQ(NonAdministratorWriter(deletes.get(), "", kNameReplacingAccess), "Users");
   // The elevated run's own account is an administrator; another is not.
   Descriptor own(L"O:BAD:(A;;FA;;;S-1-5-21-1-2-3-1000)(A;;0x1200a9;;;BU)");
   EXPECT_EQ(NonAdministratorWriter(own.get(), "S-1-5-21-1-2-3-1000"), std::nullopt);

@@ -71,7 +71,7 @@ std::vector<std::wstring> DirectoriesDownTo(const std::wstring& path) {
 }
 
 std::optional<DirectoryRefusal> WeighOne(const std::wstring& directory,
-                                         const std::string& run_account) {
+                                         const std::string& run_account, ACCESS_MASK weighed) {
   std::string shown = WideToUtf8(directory);
   // The directory itself, opened without following a reparse point.
   UniqueHandle handle(CreateFileW(
@@ -85,7 +85,7 @@ std::optional<DirectoryRefusal> WeighOne(const std::wstring& directory,
                             "check that it exists and that administrators may read its "
                             "permissions",
                             "an elevated run"};
-  std::optional<std::string> writer = NonAdministratorWriter(descriptor, run_account);
+  std::optional<std::string> writer = NonAdministratorWriter(descriptor, run_account, weighed);
   LocalFree(descriptor);
   if (!writer) return std::nullopt;
   return DirectoryRefusal{
@@ -102,12 +102,18 @@ class WindowsDirectoryTrust final : public DirectoryTrust {
     if (elevated_) run_account_ = RunAccount();
   }
   bool Applies() override { return elevated_; }
-  // Windows matches names without regard to case everywhere: every
-  // directory on the way is weighed alike.
+  // Windows matches names without regard to case itself: the directories
+  // on the way must only keep their names, the one the run acts in must
+  // take no new ones from anyone but an administrator.
   std::optional<DirectoryRefusal> Weigh(const std::string& host_path, int) override {
     if (!elevated_) return std::nullopt;
-    for (const std::wstring& directory : DirectoriesDownTo(Utf8ToWide(host_path)))
-      if (auto refusal = WeighOne(directory, run_account_)) return refusal;
+    std::vector<std::wstring> directories = DirectoriesDownTo(Utf8ToWide(host_path));
+    for (std::size_t i = 0; i < directories.size(); ++i) {
+      bool acted_in = i + 1 == directories.size();
+      if (auto refusal = WeighOne(directories[i], run_account_,
+                                  acted_in ? kNameChangingAccess : kNameReplacingAccess))
+        return refusal;
+    }
     return std::nullopt;
   }
 
