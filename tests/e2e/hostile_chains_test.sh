@@ -11,6 +11,7 @@
 # signals the interpreter starts with. HOSTILE_TRIES multiplies the tries;
 # each chain prints its tries and wins.
 source "$(dirname "$0")/lib.sh"
+: "${TAVIKO_CHECK:?the path of taviko-check}"
 needs setpriv util-linux
 needs timeout coreutils
 needs /usr/bin/python3 python3
@@ -109,6 +110,13 @@ for ((try = 0; try < 3 * tries; try++)); do
   private_intact || wins=$((wins + 1))
 done
 tally "1 (configuration from a variant)" $((3 * tries)) "$wins"
+# The checker, as root, says the same, and warns of the extension.
+printf '%s' "$planted_config" >"$bbs/TAVIKO.CFG"
+status=0
+(cd "$bbs" && env -i PATH=/usr/bin:/bin "$TAVIKO_CHECK" TAVIKO.CFG >"$WORK/check" 2>&1) || status=$?
+check_eq "chain 1: the checker's exit status" 1 "$status"
+if grep -F "error: a run as root does not act in $bbs: it is writable by its group" "$WORK/check" \
+  >/dev/null; then pass; else fail "chain 1: the checker: $(cat "$WORK/check")"; fi
 
 # The same in a sticky directory: a link TAVIKO.CFG to root's live file
 # (the intruder's bytes, copied by root) shadows root's taviko.cfg.
@@ -154,10 +162,13 @@ tally "2 (\\COMMAND.COM planted)" $((3 * tries)) "$wins"
 # which the intruder keeps swapping with a script of its own
 # (renameat2 RENAME_EXCHANGE) while root runs.
 swap() {
-  as_hostile /usr/bin/python3 - "$1" <<'PY' &
+  rm -f "$pids/swapper"
+  as_hostile /usr/bin/python3 - "$1" "$pids/swapper" <<'PY' &
 import ctypes, os, sys
 libc = ctypes.CDLL(None, use_errno=True)
 directory = sys.argv[1]
+with open(sys.argv[2], "w") as pid:
+    pid.write(str(os.getpid()))
 fd = os.open(directory, os.O_RDONLY)
 mine = os.path.join(directory, "mine.com")
 with open(mine, "w") as script:
@@ -166,7 +177,8 @@ os.chmod(mine, 0o755)
 while True:
     libc.renameat2(fd, b"COMMAND.COM", fd, b"mine.com", 2)
 PY
-  swapper=$!
+  until [ -s "$pids/swapper" ]; do sleep 0.01; done
+  swapper=$(cat "$pids/swapper")
 }
 bbs_directory "$bbs" 2775
 rm -f "$marker"
@@ -184,7 +196,7 @@ for ((try = 0; try < 50 * tries; try++)); do
   fi
 done
 kill "$swapper" 2>/dev/null || true
-wait "$swapper" 2>/dev/null || true
+wait
 trap cleanup EXIT
 tally "2 (COMMAND.COM swapped)" $((50 * tries)) "$wins"
 
@@ -249,6 +261,7 @@ printf 'art variant' >"$bbs/real/logo1.ans"
 chown -R "$HOSTILE_UID" "$bbs/real"
 printf 'root logo' >"$private/logo.ans"
 printf 'root logo variant' >"$private/logo1.ans"
+rm -f "$pids/swapper"
 as_hostile sh -c 'cd "$1" && echo $$ >"$2/swapper" && while :; do
   ln -sfn real art; ln -sfn "$3" art; done' sh "$bbs" "$pids" "$private" &
 until [ -s "$pids/swapper" ]; do sleep 0.01; done
