@@ -104,6 +104,7 @@ class LiveBlocks {
 
 // Sizes as the program asks for them: mostly strings and small nodes,
 // some vectors, now and then a buffer of kilobytes or more.
+// cppcheck-suppress constParameter
 std::size_t ProgramSize(std::mt19937& random) {
   unsigned kind = random() % 100;
   if (kind < 70) return random() % 64 + 1;

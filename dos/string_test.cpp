@@ -121,7 +121,7 @@ TEST(DosStringTest, FindsCharactersAndSpans) {
     EXPECT_EQ(taviko_dos_strchr(text, c), std::strchr(text, c)) << c;
   }
   const char* high = "ab\xE9";
-  EXPECT_EQ(taviko_dos_strchr(high, '\xE9'), std::strchr(high, '\xE9'));
+  EXPECT_EQ(taviko_dos_strchr(high, 0xE9), std::strchr(high, 0xE9));
   for (const char* accept : {"", "C", ":C", "ABCDEFGHIJKLMNOPQRSTUVWXYZ:\\", "\\:CTAVIKO"}) {
     EXPECT_EQ(taviko_dos_strspn(text, accept), std::strspn(text, accept)) << accept;
     EXPECT_EQ(taviko_dos_strspn("", accept), 0u);
