@@ -8,6 +8,8 @@
 #   DOC/TAVIKO/          TAVIKO.TXT (the manual), TAVIKO.CFG (the annotated
 #                        example configuration), LOGON.BAT (a BBS logon
 #                        batch), LICENSE.TXT
+# No SOURCE/TAVIKO: sources are optional in FreeDOS's packages, and these
+# build only on Linux (docs/dos.md says more).
 # Every text is DOS text: code page 437, CR LF line ends. The entries carry
 # the date of the release (the changelog's) and no host attributes, so the
 # same sources make the same package.

@@ -34,6 +34,7 @@ REM IF ERRORLEVEL 255 holds for 255 only.
 REM
 REM The status table goes to C:\BBS\TAVIKO.LOG, the last run's, so the
 REM local screen is left as it is; leave the redirection out to see it.
+REM The batch ends in C:\BBS, the directory the BBS is started from.
 
 C:
 CD \BBS\SCREENS
