@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The fdinst scenario of run.sh (sourced by it): the FreeDOS package
 # TAVIKO.ZIP installed by FreeDOS's own FDINST, used, and removed again.
 #
