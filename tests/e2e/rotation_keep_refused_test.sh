@@ -5,6 +5,8 @@
 # link, a FIFO or a directory after the copies is no replacement (the kept
 # file stays, one line says what holds the name); and at any limit of open
 # files that lets a run keep a file, the run puts it back.
+# Changes the machine: as root, bind-mounts a file of the scratch directory
+# over a live name, unmounted at exit.
 source "$(dirname "$0")/lib.sh"
 needs timeout coreutils
 
