@@ -121,7 +121,8 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
     why = "its kept name would be too long";
     return Keeping::kFailed;
   }
-  if (held_.empty() && !Reserve()) {
+  // Set aside again after each settle step that used what was set aside.
+  if (!Reserve()) {
     reserve_.clear();
     why = "too few file descriptors are free to put it back later";
     return Keeping::kHeld;
