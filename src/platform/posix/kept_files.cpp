@@ -142,7 +142,9 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
     held_.insert(kept_path);
     return Keeping::kKept;
   }
-  if (!live && error == ENOENT) return Keeping::kVanished;
+  // The move's ENOENT is the server's word: a file system that caches
+  // names (sshfs, GlusterFS) may still show one that another node moved.
+  if (error == ENOENT) return Keeping::kVanished;
   if (error == EEXIST) {
     why = "its kept name " + name + " is taken";
     return Keeping::kHeld;
