@@ -59,9 +59,9 @@ void KeptHostFiles::Flush() {
 }
 
 bool KeptHostFiles::Reserve() {
-  // A put-back needs a descriptor for the directory, one for reading it,
-  // and two that prove a name holds another file.
-  constexpr std::size_t kPutBackDescriptors = 4;
+  // A put-back needs a descriptor for the directory, and besides it one
+  // for reading it or two that prove a name holds another file.
+  constexpr std::size_t kPutBackDescriptors = 3;
   while (reserve_.size() < kPutBackDescriptors) {
     UniqueFd spare(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!spare.valid() && errno == EBADF) spare.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
