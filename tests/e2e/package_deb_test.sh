@@ -91,7 +91,7 @@ check_eq "lintian: exit status ($(grep -v '^running with root' "$WORK/lintian.tx
 if grep -E '^[EW]: ' "$WORK/lintian.txt"; then fail "lintian: errors or warnings"; else pass; fi
 overrides="$root/usr/share/lintian/overrides/taviko"
 if [ -f "$overrides" ]; then
-  check_eq "the one lintian override" "taviko: statically-linked-binary [usr/bin/taviko-command]" \
+  check_eq "the one lintian override" "taviko: shared-library-lacks-prerequisites [usr/bin/taviko-command]" \
     "$(grep -v '^#' "$overrides")"
 fi
 # Owned by root, as dpkg would install them.
