@@ -13,6 +13,7 @@
 #include "platform/kept_names.h"
 #include "platform/name_owner.h"
 #include "platform/posix/host_directory.h"
+#include "platform/posix/name_holders.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
@@ -97,15 +98,6 @@ UniqueFd OpenToWeigh(const std::string& path, struct stat& status) {
   return fd;
 }
 
-std::string KindOf(const struct stat& status) {
-  if (S_ISLNK(status.st_mode)) return "a symbolic link";
-  if (S_ISFIFO(status.st_mode)) return "a FIFO";
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
-  if (S_ISDIR(status.st_mode)) return "a directory";
-  if (S_ISSOCK(status.st_mode)) return "a socket";
-  return "something that is no regular file";
-}
-
 std::string Refusal(int error) {
   return std::string("the system refused the move: ") + strerror(error);
 }
@@ -160,7 +152,8 @@ PutBackResult KeptHostFiles::ProveReplaced(const std::string& kept_path,
   UniqueFd live = OpenToWeigh(host_path, named);
   if (!live.valid()) {
     if (errno == ENOENT) return {PutBackOutcome::kPutBack, ""};
-    if (errno == 0) return {PutBackOutcome::kNameBlocked, Holding(KindOf(named))};
+    if (errno == 0)
+      return {PutBackOutcome::kNameBlocked, Holding(TypeWords(named.st_mode & S_IFMT))};
     return {PutBackOutcome::kFailed,
             std::string("what holds its name cannot be opened: ") + strerror(errno)};
   }
