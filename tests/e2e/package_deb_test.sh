@@ -16,6 +16,21 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WOR
   fail "cpack: $(cat "$WORK/cpack.log")"
   finish
 fi
+# Without dpkg-shlibdeps on the PATH (no dpkg-dev) cpack refuses, naming the
+# package, rather than make a package that depends on nothing.
+mkdir "$WORK/bin"
+for tool in /usr/bin/* /usr/sbin/*; do
+  case ${tool##*/} in dpkg-shlibdeps) ;; *) ln -sf "$tool" "$WORK/bin/" ;; esac
+done
+status=0
+PATH="$WORK/bin" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/short" >"$WORK/short.log" 2>&1 ||
+  status=$?
+if [ "$status" -ne 0 ]; then pass; else fail "cpack without dpkg-shlibdeps: exit status 0"; fi
+if has_match 'without dpkg-shlibdeps (Debian: dpkg-dev)' <"$WORK/short.log"; then pass; else
+  fail "cpack without dpkg-shlibdeps: $(cat "$WORK/short.log")"
+fi
+if compgen -G "$WORK/short/*.deb" >/dev/null; then fail "cpack without dpkg-shlibdeps made a package"; else pass; fi
+
 debs=("$WORK"/packages/taviko_*.deb)
 check_eq "one package" 1 "${#debs[@]}"
 deb=${debs[0]}
