@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/command_options.h"
 #include "base/version.h"
 #include "command/command_line.h"
 #include "command/interpreter.h"
@@ -144,9 +145,15 @@ int main(int argc, char** argv) {
       WriteAll(STDOUT_FILENO, text);
       return 0;
     }
+    if (!invocation.bad_option.empty()) {
+      WriteAll(STDERR_FILENO, BadOptionText("taviko-command", invocation.bad_option, "\n"));
+      return kBadOptionExitStatus;
+    }
     if (!invocation.unknown.empty()) {
-      WriteAll(STDERR_FILENO, "usage: taviko-command [/C command-line]\n");
-      return 2;
+      WriteAll(STDERR_FILENO,
+               "usage: taviko-command [/C command-line]\n"
+               "Try 'taviko-command --help' for more information.\n");
+      return kBadOptionExitStatus;
     }
     if (!isatty(STDOUT_FILENO) && WantsUtf8Stream(EnvironmentStrings())) utf8_output.emplace();
     if (!HasDescriptorsForCopies()) {
