@@ -35,18 +35,10 @@ void ReportRecords(const ConfigTrace& trace, FileSystem& file_system, ReportText
   }
   for (const std::string& hint : RecordHints(trace)) report.Line("hint: " + hint);
   std::vector<int> swallowing = RecordsWithLoneLineFeeds(trace);
-  if (!swallowing.empty()) {
-    std::string names;
-    for (int number : swallowing)
-      names +=
-          (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
-    report.Line(
-        "warning: line feeds without a carriage return were taken into record" +
-        std::string(swallowing.size() > 1 ? "s " : " ") + names +
-        ": a line ends only at a carriage return, so a file saved with Unix line ends "
-        "runs several lines into one record; " +
-        LoneLineFeedHint(ThisHostHabits(), ConfigHostFile(trace.config.config_name, file_system)));
-  }
+  if (!swallowing.empty())
+    report.Line("warning: " +
+                LoneLineFeedWarning(swallowing, ThisHostHabits(),
+                                    ConfigHostFile(trace.config.config_name, file_system)));
 }
 
 void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportText& report) {

@@ -91,6 +91,26 @@ std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_fil
   return hint;
 }
 
+std::string RecordKind(int number) {
+  if (number == 1) return "reserved text";
+  if (number == 2) return "reserved number";
+  if (number == 3) return "base path";
+  int slot = (number - 2) / 2;
+  return (number % 2 == 0 ? "extension " : "count ") + std::to_string(slot);
+}
+
+std::string LoneLineFeedWarning(const std::vector<int>& records, const HostHabits& habits,
+                                std::string_view host_file) {
+  std::string names;
+  for (int number : records)
+    names += (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
+  return JoinParts({"line feeds without a carriage return were taken into record",
+                    records.size() > 1 ? "s " : " ", names,
+                    ": a line ends only at a carriage return, so a file saved with Unix line ends "
+                    "runs several lines into one record; ",
+                    LoneLineFeedHint(habits, host_file)});
+}
+
 std::string LongNameHint(const LongNamedFile& file, bool variant) {
   std::string hint = JoinParts(
       {"the host file ", file.host_name, " is reached only by its alias ", file.dos_name, ": "});

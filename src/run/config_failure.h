@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/run_error.h"
 #include "platform/file_names.h"
@@ -27,6 +28,19 @@ std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source = Co
 // save it with CR LF line ends", and ", e.g. COMMAND" when the host names a
 // command for `host_file` (quoted for the shell where it needs it).
 std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_file);
+
+// "reserved text", "reserved number", "base path", "extension 2", "count 2"
+// for the records 1 to 13.
+std::string RecordKind(int number);
+
+// What taviko-check and a run say of records that took in line feeds
+// without a carriage return before them (`records`, their numbers in
+// order, at least one): "line feeds without a carriage return were taken
+// into records 1 (reserved text), 3 (base path): a line ends only at a
+// carriage return, so a file saved with Unix line ends runs several lines
+// into one record; " and the LoneLineFeedHint for `host_file`.
+std::string LoneLineFeedWarning(const std::vector<int>& records, const HostHabits& habits,
+                                std::string_view host_file);
 
 // What to do about a host file that its DOS name misses: "the host file
 // rotation.conf is reached only by its alias ROTATI~1.CON: name it
