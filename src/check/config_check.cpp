@@ -61,9 +61,10 @@ void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportT
     report.Line(
         "A run as root reads only a configuration file that root owns and that neither "
         "its group nor others may write.");
-  if (trace.failed_step == 0 && trace.failure == ErrorKind::kFileNotFound &&
+  if (trace.failed_step == 0 &&
+      (trace.failure == ErrorKind::kFileNotFound || trace.failure == ErrorKind::kPathNotFound) &&
       ClassifyConfigName(trace.config.config_name) == ConfigSource::kFile) {
-    std::string hint = ConfigNotFoundHint(trace.config.config_name, file_system);
+    std::string hint = ConfigNotFoundHint(trace.config.config_name, trace.failure, file_system);
     if (!hint.empty()) report.Line("  hint: " + hint);
   }
   report.Line("A run shows the configuration report and changes nothing:");

@@ -15,8 +15,8 @@ const char* OpenFailureText(ErrorKind kind) {
     case ErrorKind::kFileNotFound:
       return "the file does not exist";
     case ErrorKind::kPathNotFound:
-      return "the directory it is in does not exist (as DOS names see it: a host directory "
-             "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
+      return "no directory has the DOS name of the one it is in (a host directory whose name "
+             "is no 8.3 name is reached only by its alias, such as DOCUME~1)";
     case ErrorKind::kBadFileName:
       return "the name breaks the DOS name rules or holds a wildcard";
     case ErrorKind::kDeviceUnavailable:
@@ -111,6 +111,12 @@ std::string LoneLineFeedWarning(const std::vector<int>& records, const HostHabit
                     LoneLineFeedHint(habits, host_file)});
 }
 
+std::string LongDirectoryHint(const LongNamedDirectory& directory) {
+  return "the host directory " + directory.host_name + " is reached only by its alias " +
+         directory.alias + ": write " + directory.alias +
+         " in its place, or rename it to an 8.3 name";
+}
+
 std::string LongNameHint(const LongNamedFile& file, bool variant) {
   std::string hint = JoinParts(
       {"the host file ", file.host_name, " is reached only by its alias ", file.dos_name, ": "});
@@ -140,10 +146,16 @@ std::string ConfigHostFile(const std::string& config_name, FileSystem& file_syst
   return config_name;
 }
 
-std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system) {
+std::string ConfigNotFoundHint(const std::string& config_name, ErrorKind kind,
+                               FileSystem& file_system) {
   try {
     NormalisedName normalised = NormaliseFileName(config_name, file_system);
     std::size_t cut = normalised.path.find_last_of("\\/") + 1;
+    if (kind == ErrorKind::kPathNotFound) {
+      std::optional<LongNamedDirectory> directory =
+          FindLongNamedDirectory(config_name, normalised.path.substr(0, cut), file_system);
+      return directory ? LongDirectoryHint(*directory) : "";
+    }
     std::size_t written_cut = config_name.find_last_of("\\/:");
     std::string written =
         written_cut == std::string::npos ? config_name : config_name.substr(written_cut + 1);

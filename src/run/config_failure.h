@@ -50,6 +50,10 @@ std::string LoneLineFeedWarning(const std::vector<int>& records, const HostHabit
 // the dot", or "... such as welcome1.htm, and write the extension HTM".
 std::string LongNameHint(const LongNamedFile& file, bool variant);
 
+// "the host directory bbs-screens is reached only by its alias BBS-SC~1:
+// write BBS-SC~1 in its place, or rename it to an 8.3 name".
+std::string LongDirectoryHint(const LongNamedDirectory& directory);
+
 // The reason of `failure`, with the line-end hint when lone line feeds were
 // read: what the configuration report's line on standard error says.
 std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& habits,
@@ -60,9 +64,13 @@ std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& 
 // raises but for memory.
 std::string ConfigHostFile(const std::string& config_name, FileSystem& file_system);
 
-// For a configuration file that does not exist: the LongNameHint of the
-// host file that its name as written means; empty when there is none.
-std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system);
+// For a configuration file that an open did not find (`kind`
+// kFileNotFound or kPathNotFound): the LongNameHint of the host file that
+// its name as written means, or the LongDirectoryHint of the host
+// directory on its way that only an alias reaches; empty when there is
+// none.
+std::string ConfigNotFoundHint(const std::string& config_name, ErrorKind kind,
+                               FileSystem& file_system);
 
 // The line on standard error that goes with the configuration report:
 // "NAME cannot be read: REASON". Every reason for the report is said this
