@@ -98,19 +98,13 @@ std::vector<std::string> Components(std::string_view path) {
 }
 
 // The aliases AssignDosNames can give `host_name` in a directory, N from 1
-// up to `most`: the basis shortens as the number grows (BBS-SC~1,
-// BBS-S~10). Empty when the name is a plain 8.3 name.
-std::vector<std::string> PossibleAliases(const std::string& host_name, int most) {
-  std::string first = AssignDosNames({host_name}).front();
-  std::size_t tilde = first.find('~');
-  if (tilde == std::string::npos) return {};
-  std::size_t dot = first.find('.', tilde);
-  std::string basis = first.substr(0, tilde);
-  std::string extension = dot == std::string::npos ? "" : first.substr(dot);
+// up to `most`; none when the name is a plain 8.3 name.
+std::vector<std::string> PossibleAliases(const std::string& host_name, unsigned most) {
+  if (PlainDosName(host_name)) return {};
   std::vector<std::string> aliases;
-  for (int number = 1; number <= most; ++number) {
-    std::string tail = "~" + std::to_string(number);
-    aliases.push_back(basis.substr(0, 8 - tail.size()) + tail + extension);
+  for (unsigned number = 1; number <= most; ++number) {
+    std::string alias = AliasWithNumber(host_name, number);
+    if (!alias.empty()) aliases.push_back(alias);
   }
   return aliases;
 }
