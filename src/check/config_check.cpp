@@ -64,7 +64,9 @@ void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportT
   if (trace.failed_step == 0 &&
       (trace.failure == ErrorKind::kFileNotFound || trace.failure == ErrorKind::kPathNotFound) &&
       ClassifyConfigName(trace.config.config_name) == ConfigSource::kFile) {
-    std::string hint = ConfigNotFoundHint(trace.config.config_name, trace.failure, file_system);
+    std::string hint = trace.failure == ErrorKind::kFileNotFound
+                           ? ConfigNotFoundHint(trace.config.config_name, file_system)
+                           : ConfigDirectoryHint(trace.config.config_name, file_system);
     if (!hint.empty()) report.Line("  hint: " + hint);
   }
   report.Line("A run shows the configuration report and changes nothing:");

@@ -146,16 +146,23 @@ std::string ConfigHostFile(const std::string& config_name, FileSystem& file_syst
   return config_name;
 }
 
-std::string ConfigNotFoundHint(const std::string& config_name, ErrorKind kind,
-                               FileSystem& file_system) {
+std::string ConfigDirectoryHint(const std::string& config_name, FileSystem& file_system) {
   try {
     NormalisedName normalised = NormaliseFileName(config_name, file_system);
     std::size_t cut = normalised.path.find_last_of("\\/") + 1;
-    if (kind == ErrorKind::kPathNotFound) {
-      std::optional<LongNamedDirectory> directory =
-          FindLongNamedDirectory(config_name, normalised.path.substr(0, cut), file_system);
-      return directory ? LongDirectoryHint(*directory) : "";
-    }
+    std::optional<LongNamedDirectory> directory =
+        FindLongNamedDirectory(config_name, normalised.path.substr(0, cut), file_system);
+    if (directory) return LongDirectoryHint(*directory);
+  } catch (const RunError&) {
+    // No hint, then.
+  }
+  return "";
+}
+
+std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system) {
+  try {
+    NormalisedName normalised = NormaliseFileName(config_name, file_system);
+    std::size_t cut = normalised.path.find_last_of("\\/") + 1;
     std::size_t written_cut = config_name.find_last_of("\\/:");
     std::string written =
         written_cut == std::string::npos ? config_name : config_name.substr(written_cut + 1);

@@ -64,13 +64,16 @@ std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& 
 // raises but for memory.
 std::string ConfigHostFile(const std::string& config_name, FileSystem& file_system);
 
-// For a configuration file that an open did not find (`kind`
-// kFileNotFound or kPathNotFound): the LongNameHint of the host file that
-// its name as written means, or the LongDirectoryHint of the host
-// directory on its way that only an alias reaches; empty when there is
-// none.
-std::string ConfigNotFoundHint(const std::string& config_name, ErrorKind kind,
-                               FileSystem& file_system);
+// For a configuration file that does not exist: the LongNameHint of the
+// host file that its name as written means; empty when there is none.
+std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system);
+
+// For a configuration file whose directory was not found: the
+// LongDirectoryHint of the host directory on its way that only an alias
+// reaches; empty when there is none. (taviko-check says it; a run's line
+// keeps to the reason, which TAVIKO.EXE, on a system without long names,
+// carries alone.)
+std::string ConfigDirectoryHint(const std::string& config_name, FileSystem& file_system);
 
 // The line on standard error that goes with the configuration report:
 // "NAME cannot be read: REASON". Every reason for the report is said this

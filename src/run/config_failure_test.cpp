@@ -72,10 +72,8 @@ TEST(ConfigFailureTest, ALongHostNameIsNamedWithTheAliasThatReachesIt) {
 
   MemoryFileSystem files;
   files.AddFile("C:\\BBS\\WELCOME.CFG", "x");
-  EXPECT_EQ(ConfigNotFoundHint("C:\\BBS\\OTHER.CONF", ErrorKind::kFileNotFound, files), "")
-      << "no such host file";
-  EXPECT_EQ(ConfigNotFoundHint("C:\\BBS\\WELCOME.CFG", ErrorKind::kFileNotFound, files), "")
-      << "an 8.3 name has no alias";
+  EXPECT_EQ(ConfigNotFoundHint("C:\\BBS\\OTHER.CONF", files), "") << "no such host file";
+  EXPECT_EQ(ConfigNotFoundHint("C:\\BBS\\WELCOME.CFG", files), "") << "an 8.3 name has no alias";
 }
 
 }  // namespace

@@ -69,11 +69,9 @@ void SayConfigFailure(Run& run, ConfigFailure failure) {
                                 ? ConfigHostFile(run.config.config_name, run.services.file_system)
                                 : "";
     std::string reason = ConfigFailureReason(failure, ThisHostHabits(), host_file);
-    if (failure.step == 0 &&
-        (failure.kind == ErrorKind::kFileNotFound || failure.kind == ErrorKind::kPathNotFound) &&
+    if (failure.step == 0 && failure.kind == ErrorKind::kFileNotFound &&
         failure.source == ConfigSource::kFile) {
-      std::string hint =
-          ConfigNotFoundHint(run.config.config_name, failure.kind, run.services.file_system);
+      std::string hint = ConfigNotFoundHint(run.config.config_name, run.services.file_system);
       if (!hint.empty()) reason.append("; ").append(hint);
     }
     run.services.diagnostics.Say(ConfigReportLine(run.config.config_name, reason));
