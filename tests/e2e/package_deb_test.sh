@@ -104,8 +104,11 @@ status=0
 lintian -I -E --pedantic --fail-on error,warning "$deb" >"$WORK/lintian.txt" 2>&1 || status=$?
 check_eq "lintian: exit status ($(grep -v '^running with root' "$WORK/lintian.txt" | tr '\n' ' '))" 0 "$status"
 if grep -E '^[EW]: ' "$WORK/lintian.txt"; then fail "lintian: errors or warnings"; else pass; fi
-# The only other tags are the two about the demo that docs/hacking.md names.
-if grep -v '^running with root' "$WORK/lintian.txt" |
+# The only other tags are the two about the demo that docs/hacking.md names
+# (and, in the sanitizer build, unoptimised, no fortified functions).
+expected_tags='^$'
+if [ "$shared_cxx" = yes ]; then expected_tags='^I: taviko: hardening-no-fortify-functions '; fi
+if grep -v '^running with root' "$WORK/lintian.txt" | grep -Ev "$expected_tags" |
   grep -Ev '^I: taviko: script-in-usr-share-doc \[usr/share/doc/taviko/demo/run-demo\.sh\]$' |
   grep -Ev '^X: taviko: duplicate-files usr/share/doc/taviko/demo/files/welcome\.([a-z]+) usr/share/doc/taviko/demo/files/welcome1\.\1$' |
   grep .; then
