@@ -92,18 +92,24 @@ std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_fil
 }
 
 std::string RecordKind(int number) {
-  if (number == 1) return "reserved text";
-  if (number == 2) return "reserved number";
-  if (number == 3) return "base path";
-  int slot = (number - 2) / 2;
-  return (number % 2 == 0 ? "extension " : "count ") + std::to_string(slot);
+  // By table: TAVIKO.EXE carries this too, and no number formatting for it.
+  static constexpr std::string_view kKinds[kRecordCount] = {
+      "reserved text", "reserved number", "base path",   "extension 1", "count 1",
+      "extension 2",   "count 2",         "extension 3", "count 3",     "extension 4",
+      "count 4",       "extension 5",     "count 5"};
+  if (number < 1 || number > kRecordCount) return "";
+  return std::string(kKinds[number - 1]);
 }
 
 std::string LoneLineFeedWarning(const std::vector<int>& records, const HostHabits& habits,
                                 std::string_view host_file) {
   std::string names;
-  for (int number : records)
-    names += (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
+  for (int number : records) {
+    if (!names.empty()) names += ", ";
+    if (number >= 10) names += static_cast<char>('0' + number / 10);
+    names += static_cast<char>('0' + number % 10);
+    names.append(" (").append(RecordKind(number)).append(")");
+  }
   return JoinParts({"line feeds without a carriage return were taken into record",
                     records.size() > 1 ? "s " : " ", names,
                     ": a line ends only at a carriage return, so a file saved with Unix line ends "
