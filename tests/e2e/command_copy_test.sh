@@ -95,7 +95,7 @@ before=$(stat -c '%Y %s %a' logo2.gif)
 check_eq "source untouched" "$before" "$(stat -c '%Y %s %a' logo2.gif)"
 
 # A file size limit below the source: the old target stays, nothing is left.
-head -c 200000 /dev/urandom >big.bin
+random_bytes 200000 big.bin >big.bin
 printf 'old target' >target.bin
 status=0
 (ulimit -f 20 && "$TAVIKO_COMMAND" "/C COPY BIG.BIN TARGET.BIN") >"$WORK/out" || status=$?
@@ -110,8 +110,8 @@ check_eq "size limit: no temporary file" "" "$(ls -A | grep '^\.' || true)"
 # taviko-config keeps its alias TAVIKO~1.
 mkdir "$WORK/kill" "$WORK/copies"
 cd "$WORK/kill"
-head -c 30000000 /dev/urandom >a.bin
-head -c 30000000 /dev/urandom >b.bin
+random_bytes 30000000 a.bin >a.bin
+random_bytes 30000000 b.bin >b.bin
 printf 'old' >live.bin
 cp live.bin old.bin
 printf 'config' >taviko-config
@@ -124,7 +124,8 @@ for i in $(seq 1 16); do
   signal=$([ "$i" -le 10 ] && echo KILL || echo TERM)
   # timeout sends the one signal to its own child only, never to a later
   # process that took a finished copy's process id.
-  timeout --foreground -s "$signal" "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+  random_below 100
+  timeout --foreground -s "$signal" "0.0$(printf %02d "$RANDOM_PICK")" \
     "$TAVIKO_COMMAND" "/C COPY $source LIVE.BIN" >/dev/null 2>&1 || true
   if ! cmp -s live.bin old.bin && ! cmp -s live.bin a.bin && ! cmp -s live.bin b.bin; then
     torn=$((torn + 1))
@@ -144,25 +145,31 @@ check_eq "a whole copy removes what a kill left" "a.bin b.bin live.bin old.bin t
   "$(ls -A | xargs)"
 check_file_eq "a whole copy after the kills" a.bin live.bin
 
-# A temporary file that is being written is not removed: its writer holds a
-# lock on it. One left behind is, also by a copy that fails.
-printf 'left' >.taviko-copy-Stale1
-printf 'busy' >.taviko-copy-Busy01
-exec 9<.taviko-copy-Busy01
-flock -x 9
+# Another copy's temporary file is removed only when its owner is provably
+# gone (a process of this host that no longer runs), also by a copy that
+# fails; one of a running process, one of another host and one of the older
+# form without an owner stay.
+stale=".taviko-copy-$(owner_part "$(ended_pid)")"
+busy=".taviko-copy-$(owner_part $$)"
+away=".taviko-copy-$(owner_part 12 $(($(date +%s) - 3600)) another-host)"
+printf 'left' >"$stale"
+printf 'busy' >"$busy"
+printf 'away' >"$away"
+printf 'older' >.taviko-copy-Older1
 status=0
 (ulimit -f 20 && "$TAVIKO_COMMAND" "/C COPY B.BIN LIVE.BIN") >"$WORK/out.txt" || status=$?
 check_eq "a failed copy beside temporary files: message" \
   "Insufficient disk space^M"$'\n'"$none" "$(cat -v "$WORK/out.txt")"
-check_eq "the locked temporary file stays, the stale one goes" \
-  ".taviko-copy-Busy01 a.bin b.bin live.bin old.bin taviko-config" "$(LC_ALL=C ls -A | xargs)"
-exec 9<&-
-rm -f .taviko-copy-Busy01
+check_eq "the temporary files of owners not gone stay, the stale one goes" \
+  "$(printf '%s\n' "$busy" "$away" .taviko-copy-Older1 a.bin b.bin live.bin old.bin taviko-config | LC_ALL=C sort | xargs)" \
+  "$(LC_ALL=C ls -A | xargs)"
+rm -f "$busy" "$away" .taviko-copy-Older1
 
 # SIGTERM removes the temporary file on its way out.
 left=0
 for i in $(seq 1 12); do
-  timeout --foreground -s TERM "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+  random_below 100
+  timeout --foreground -s TERM "0.0$(printf %02d "$RANDOM_PICK")" \
     "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null 2>&1 || true
   if ls -A | has_match '^\.taviko-copy-'; then left=$((left + 1)); fi
   rm -f .taviko-copy-*

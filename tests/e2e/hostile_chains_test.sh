@@ -27,8 +27,10 @@ mkdir -m 0700 "$private"
 # Where the intruder's loops leave their process ids.
 pids="$WORK/pids"
 mkdir -m 1777 "$pids"
-secret="root's secret $RANDOM$RANDOM"
-intruder_text="the intruder's text $RANDOM"
+random_below 1000000000
+secret="root's secret $RANDOM_PICK"
+random_below 1000000000
+intruder_text="the intruder's text $RANDOM_PICK"
 
 # bbs_directory DIR MODE: a fresh BBS directory with root's configuration
 # (CONFIG_NAME, TAVIKO.CFG unless set), a live file and one variant of the
