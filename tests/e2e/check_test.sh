@@ -47,10 +47,15 @@ said long_dir "  hint: the host directory long-named is reached only by its alia
 # live file whose long host name only an alias reaches: each named with
 # the alias it has, never as missing or as a file the copy makes.
 cp "$demo"/welcome*.ans "$WORK/long-named/"
-printf '%s\r\n' x 0 "$WORK/long-named/WELCOME" "ANS,3" N/A,0 N/A,0 N/A,0 N/A,0 >"$WORK/LONGDIR.CFG"
-check long_base "$WORK/LONGDIR.CFG"
+# (A name relative to the working directory: an absolute one would pass
+# /tmp by its DOS name, which a check as root refuses as a run does.)
+printf '%s\r\n' x 0 "long-named/WELCOME" "ANS,3" N/A,0 N/A,0 N/A,0 N/A,0 >"$WORK/LONGDIR.CFG"
+status=0
+(cd "$WORK" && env -i PATH=/usr/bin:/bin COMSPEC="$TAVIKO_COMMAND" "$TAVIKO_CHECK" LONGDIR.CFG \
+  >"$WORK/long_base.txt" 2>&1 </dev/null) || status=$?
 check_eq "base path through a long directory name: exit status" 2 "$status"
-said long_base "  problem: its directory C:$(echo "$WORK" | tr a-z/ A-Z/)/LONG-NAM.ED/ does not exist: the host directory long-named is reached only by its alias LONG-N~1"
+dos_work=$(printf '%s' "$WORK" | tr 'a-z/' 'A-Z\\')
+said long_base "  problem: its directory C:$dos_work\\LONG-NAM.ED/ does not exist: the host directory long-named is reached only by its alias LONG-N~1"
 said long_base "WELCOME1.ANS: missing: its directory C:"
 if grep -q "does not exist yet" "$WORK/long_base.txt"; then fail "long_base: the live file is said to be made"; else pass; fi
 mkdir "$WORK/html"
