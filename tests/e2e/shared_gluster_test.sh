@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Nodes rotating one directory on a GlusterFS replica volume, through two
+# FUSE mounts with their own caches: runs on either node see each other's
+# files, and concurrent runs killed at random lose no live file, tear none,
+# say nothing false and leave nothing behind once the next run has settled.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/shared_mounts.sh"
+
+gluster_share 2
+shared_kill_rounds "${TAVIKO_SHARED_RUNS:-60}"
+finish
