@@ -17,6 +17,7 @@
 #include "platform/host_habits.h"
 #include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
+#include "rotation/lock_note.h"
 #include "run/config_failure.h"
 #include "run/config_reader.h"
 
@@ -185,6 +186,8 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
                    host_names, services, report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
+  std::string locks = LocalLocksNote(trace.config, services.file_system, services.local_locks);
+  if (!locks.empty()) report.Line("Note: " + locks);
   bool no_copy = ReportInterpreter(services, report) && any_in_use;
   if (no_copy) left_over = "every slot in use: no interpreter";
   if (any_in_use && ReportBasePath(trace.config.base_path, report)) {

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/host_file_facts.h"
 #include "platform/interpreter_host.h"
+#include "platform/lock_reach.h"
 
 namespace taviko {
 
@@ -27,6 +28,9 @@ struct CheckServices {
   std::function<HostFileFacts(const std::string& host_path)> facts;
   // The checker's effective user is root: it reads as a run as root does.
   bool runs_as_root = false;
+  // Whether the locks of a host directory reach the other machines that
+  // share it (LocksStayLocal); empty: not asked.
+  LockReachProbe local_locks = {};
 };
 
 struct CheckOutcome {

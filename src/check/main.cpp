@@ -13,6 +13,7 @@
 #include "platform/host_file_facts.h"
 #include "platform/host_habits.h"
 #include "platform/interpreter_host.h"
+#include "platform/lock_reach.h"
 #include "run/program_options.h"
 
 namespace {
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
     CheckServices services{*file_system,          *devices,        EnvironmentStrings(),
-                           ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot()};
+                           ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot(),
+                           LocksStayLocal};
     CheckOutcome outcome = CheckConfiguration(tail, services);
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
     std::fflush(stdout);

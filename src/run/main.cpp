@@ -20,6 +20,7 @@
 #include "platform/immediate_exit.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
+#include "platform/lock_reach.h"
 #include "platform/process_launcher.h"
 #include "platform/utf8_stream.h"
 #include "run/program_options.h"
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
                          std::move(wait_for_key),
                          *diagnostics,
                          ThisInterpreterHost(),
-                         RunsAsRoot()};
+                         RunsAsRoot(),
+                         LocksStayLocal};
     return RunSequence(command_tail, services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):

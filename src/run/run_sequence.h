@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/file_system.h"
 #include "platform/interpreter_host.h"
+#include "platform/lock_reach.h"
 #include "platform/process_launcher.h"
 
 namespace taviko {
@@ -41,6 +42,9 @@ struct RunServices {
   // The run's effective user is root: only a configuration file that root
   // alone may write is read (FieldReader).
   bool runs_as_root = false;
+  // Whether the locks of a host directory reach the other machines that
+  // share it (LocksStayLocal); empty: not asked.
+  LockReachProbe local_locks = {};
 };
 
 // The whole run: frame, configuration, rotation, end. Returns the exit

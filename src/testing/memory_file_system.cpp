@@ -201,8 +201,10 @@ std::vector<std::string> MemoryFileSystem::KeptPaths() const {
 }
 
 std::optional<std::string> MemoryFileSystem::HostPath(const std::string& full_path) {
-  if (!Exists(full_path)) return std::nullopt;
-  return Canonical(full_path);
+  std::string key = Canonical(full_path);
+  bool directory = std::find(directories_.begin(), directories_.end(), key) != directories_.end();
+  if (!directory && !Exists(full_path)) return std::nullopt;
+  return key;
 }
 
 FileEntry MemoryFileSystem::Look(const std::string& full_path) {

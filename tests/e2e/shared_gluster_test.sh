@@ -8,4 +8,8 @@ source "$(dirname "$0")/shared_mounts.sh"
 
 gluster_share 2
 shared_kill_rounds "${TAVIKO_SHARED_RUNS:-60}"
+
+# GlusterFS takes locks to its bricks: nothing to say about them.
+node_run 2 || fail "a run did not end with status 0"
+check_eq "lines on standard error of a run" "" "$(cat "$WORK/node-2.err")"
 finish

@@ -29,6 +29,7 @@ for round in 1 2 3 4 5 6; do
     "$(LC_ALL=C grep -aoE 'Write error[^\r]*|0 file\(s\) copied' "$WORK/node-$node.out" || true)"
   check_eq "round $round: lines on standard error but the note on locks" "" \
     "$(grep -v 'locks' "$WORK/node-$node.err" || true)"
+  check_eq "round $round: the note on locks" 1 "$(grep -c 'is on smbnetfs, whose locks' "$WORK/node-$node.err")"
   whole ans 2 && pass || fail "round $round: WELCOME.ANS lost or torn"
   whole txt 3 && pass || fail "round $round: WELCOME.TXT lost or torn"
   check_eq "round $round: left over" "" "$(cd "$SHARE_DIR" && ls -A | grep '^\.taviko' || true)"

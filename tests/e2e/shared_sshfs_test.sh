@@ -6,6 +6,24 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/shared_mounts.sh"
 
-sshfs_share 2
+sshfs_share 3
+NODE_DIRS=("${NODE_DIRS[@]:0:2}")
 shared_kill_rounds "${TAVIKO_SHARED_RUNS:-60}"
+
+# A run and taviko-check say once that locks here stay within the mount.
+node_run 1 || fail "a run did not end with status 0"
+check_eq "the note on locks in a run" 1 "$(grep -c 'C:\\ is on sshfs, whose locks do not reach' "$WORK/node-1.err")"
+(cd "${NODE_DIRS[1]}" && TAVIKO_DRIVES="C=${NODE_DIRS[1]}" "$TAVIKO_CHECK") >"$WORK/check.out" || true
+check_eq "the note on locks in taviko-check" 1 "$(grep -c '^Note: C:\\ is on sshfs' "$WORK/check.out")"
+
+# A mount whose server is gone (its sshfs killed) is told as such, not as
+# a missing drive.
+third=$WORK/m3
+sshfs_pid=$(pgrep -f -- "$third\$" | head -n 1)
+(cd "$third" && kill -9 "$sshfs_pid" && sleep 0.2 &&
+  TAVIKO_DRIVES="C=$WORK" exec "$TAVIKO") </dev/null >"$WORK/gone.out" 2>"$WORK/gone.err" || true
+check_eq "a run in a mount whose server is gone" 1 \
+  "$(grep -c '^taviko: TAVIKO.CFG cannot be read: .*: the file server cannot be reached (not connected' \
+    "$WORK/gone.err")"
+check_eq "its other lines" "" "$(grep -v 'cannot be reached' "$WORK/gone.err" || true)"
 finish
