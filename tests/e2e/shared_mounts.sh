@@ -31,7 +31,7 @@ shared_cleanup() {
   local mount stop pid_file pid i
   for mount in "${SHARED_MOUNTS[@]}"; do
     timeout 10 fusermount3 -u "$mount" 2>/dev/null || timeout 10 umount "$mount" 2>/dev/null ||
-      umount -l "$mount" 2>/dev/null || true
+      fuse_abort "$mount"
   done
   # The FUSE daemons end once their mounts have gone.
   for i in $(seq 1 50); do pgrep -f -- "$WORK/m[0-9]" >/dev/null || break; sleep 0.1; done
@@ -50,6 +50,43 @@ shared_cleanup() {
   SHARED_STOPS=()
 }
 trap 'shared_cleanup; cleanup' EXIT
+
+# fuse_abort MOUNT: ends the FUSE connection of MOUNT, so that every
+# request still waiting on its daemon fails at once (a run hung in the file
+# system ends), and detaches the mount.
+fuse_abort() {
+  local device
+  device=$(mountpoint -d "$1" 2>/dev/null) || return 0
+  mountpoint -q /sys/fs/fuse/connections || mount -t fusectl none /sys/fs/fuse/connections ||
+    true
+  echo 1 >"/sys/fs/fuse/connections/${device#*:}/abort" 2>/dev/null || true
+  umount -l "$1" 2>/dev/null || true
+}
+
+# running PID: whether the child PID has not ended yet.
+running() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ $state != Z* ]]
+}
+
+# wait_runs SECONDS PID...: waits for the runs PID...; false, naming the
+# one that hangs and where, when one has not ended within SECONDS.
+wait_runs() {
+  local deadline=$((SECONDS + $1)) pid
+  shift
+  for pid in "$@"; do
+    while running "$pid"; do
+      if [ "$SECONDS" -ge "$deadline" ]; then
+        echo "run $pid has not ended; its kernel stack:" >&2
+        head -n 5 "/proc/$pid/stack" >&2 2>/dev/null || true
+        return 1
+      fi
+      sleep 0.05
+    done
+    wait "$pid" 2>/dev/null || true
+  done
+}
 
 shared_needs_root() {
   if [ "$(id -u)" != 0 ]; then
@@ -362,7 +399,10 @@ shared_kill_rounds() {
         tags[$i]=killed
       fi
     done
-    for ((i = 0; i < together; i++)); do wait "${pids[$i]}" 2>/dev/null || true; done
+    if ! wait_runs 60 "${pids[@]}"; then
+      fail "round $round: a run hangs in the file system"
+      return
+    fi
     killed_runs=$((killed_runs + kills))
     for ((i = 0; i < together; i++)); do
       [ "${tags[$i]}" = killed ] && continue
@@ -377,7 +417,10 @@ shared_kill_rounds() {
     if [ "$kills" -gt 0 ]; then
       # The next run fills the names a kill left empty.
       node_start 1 "$round-settle"
-      wait "$NODE_PID" || fail "round $round: the run after the kills did not end with status 0"
+      if ! wait_runs 60 "$NODE_PID"; then
+        fail "round $round: the run after the kills hangs in the file system"
+        return
+      fi
       local said
       said=$(false_lines "$round-settle")
       [ -n "$said" ] && { false_count=$((false_count + 1)); printf 'round %s: %s\n' "$round" "$said" >&2; }

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Soak of one directory shared by several nodes, not part of the tests: on
+# GlusterFS, sshfs and smbnetfs (the setups of tests/e2e/shared_mounts.sh,
+# all on this machine), many rounds of concurrent runs on two mounts, a
+# third of them killed at random moments, while a reader on each mount
+# reads WELCOME.ANS all the time; the same for the plain script a user
+# would run instead (rm -f; cp). Prints one table row per file system and
+# program:
+#
+#   runs, killed: runs started and runs killed
+#   lost:         live names found empty after a round (for a round with
+#                 kills: after the next run, which fills what a kill left)
+#   torn:         live files found there but not byte for byte a variant
+#   left over:    .taviko-* files still there after the last, settling run
+#   stderr:       lines on standard error of the runs not killed, but the
+#                 note on locks
+#   false:        those of them that cannot be true (a replacement said to
+#                 have failed by a run whose copies all worked; a kept file
+#                 said to be beyond putting back)
+#   hung:         runs that did not end within two minutes (the round
+#                 stops there, the next program starts)
+#   reads, torn reads, missing reads: what the readers saw
+#
+#   bench/shared_soak.sh BUILD_DIR [RUNS [FILE_SYSTEM...]]
+#
+# RUNS is the number of runs per file system and program (default 2000);
+# FILE_SYSTEM is gluster, sshfs or smb (default all three). SOAK_AT_ONCE
+# runs start together on each mount (default 5); SOAK_SEED replays a seed.
+# Runs as root (FUSE mounts, the daemons).
+set -euo pipefail
+build=$(cd "${1:?usage: bench/shared_soak.sh BUILD_DIR [RUNS [FILE_SYSTEM...]]}" && pwd)
+runs=${2:-2000}
+shift $(($# >= 2 ? 2 : $#))
+kinds=("$@")
+[ "${#kinds[@]}" -gt 0 ] || kinds=(gluster sshfs smb)
+export TAVIKO=$build/taviko TAVIKO_COMMAND=$build/taviko-command
+export TAVIKO_SOURCE_DIR
+TAVIKO_SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
+source "$TAVIKO_SOURCE_DIR/tests/e2e/lib.sh"
+
+at_once=${SOAK_AT_ONCE:-5}
+seed=${SOAK_SEED:-$((RANDOM * 32768 + RANDOM))}
+echo "seed: $seed (SOAK_SEED=$seed replays it)"
+RANDOM=$seed
+
+# The plain script: for each slot, one variant at random over the live name.
+cat >"$WORK/plain.sh" <<'EOF'
+#!/bin/sh
+cd "$1" || exit 1
+n=$(shuf -i 1-3 -n 1); rm -f WELCOME.ANS; cp "WELCOME$n.ANS" WELCOME.ANS
+n=$(shuf -i 1-2 -n 1); rm -f WELCOME.TXT; cp "WELCOME$n.TXT" WELCOME.TXT
+EOF
+chmod +x "$WORK/plain.sh"
+
+# fill DIR: the configuration and the variants, server side.
+fill() {
+  local dir=$1 ext n
+  mkdir -p "$dir"
+  write_config "$dir/TAVIKO.CFG" WELCOME ANS 3 TXT 2 N/A 0 N/A 0 N/A 0
+  for ext in ANS TXT; do
+    for n in 1 2 3; do head -c $((40000 * n + RANDOM)) /dev/urandom >"$dir/WELCOME$n.$ext"; done
+    cp "$dir/WELCOME1.$ext" "$dir/WELCOME.$ext"
+  done
+  (cd "$dir" && md5sum WELCOME[123].ANS | cut -d' ' -f1) >"$dir.ans.md5"
+}
+
+# whole DIR EXT COUNT: 0 whole, 1 missing, 2 torn.
+whole() {
+  local n
+  [ -e "$1/WELCOME.$2" ] || return 1
+  for n in $(seq 1 "$3"); do cmp -s "$1/WELCOME.$2" "$1/WELCOME$n.$2" && return 0; done
+  return 2
+}
+
+# reader DIR MD5S OUT: reads DIR/WELCOME.ANS until $WORK/stop-readers
+# exists; writes "reads torn missing" to OUT.
+reader() {
+  local dir=$1 sums=$2 out=$3 reads=0 torn=0 missing=0 sum
+  while [ ! -e "$WORK/stop-readers" ]; do
+    if sum=$(md5sum <"$dir/WELCOME.ANS" 2>/dev/null); then
+      grep -qx "${sum%% *}" "$sums" || torn=$((torn + 1))
+    else
+      missing=$((missing + 1))
+    fi
+    reads=$((reads + 1))
+  done
+  echo "$reads $torn $missing" >"$out"
+}
+
+# start NODE_DIR PROGRAM TAG: one run in a session of its own.
+start() {
+  local dir=$1 program=$2 tag=$3
+  if [ "$program" = taviko ]; then
+    (cd "$dir" && exec setsid env TAVIKO_DRIVES="C=$dir" COMSPEC="$TAVIKO_COMMAND" "$TAVIKO") \
+      </dev/null >"$WORK/run-$tag.out" 2>"$WORK/run-$tag.err" &
+  else
+    setsid "$WORK/plain.sh" "$dir" </dev/null >"$WORK/run-$tag.out" 2>"$WORK/run-$tag.err" &
+  fi
+  STARTED=$!
+}
+
+false_lines() {
+  grep -E 'cannot be put back' "$WORK/run-$1.err" || true
+  LC_ALL=C grep -aqE 'Write error|0 file\(s\) copied|not found|denied' "$WORK/run-$1.out" ||
+    grep -E 'replacement failed' "$WORK/run-$1.err" || true
+}
+
+# soak KIND PROGRAM: the rounds of one program on one file system's mounts.
+soak() {
+  local kind=$1 program=$2 sub=$2
+  local server="$SHARE_DIR/$sub"
+  fill "$server"
+  local -a nodes=("${NODE_DIRS[0]}/$sub" "${NODE_DIRS[1]}/$sub")
+  rm -f "$WORK/stop-readers"
+  local -a readers=()
+  local i
+  for i in 0 1; do
+    reader "${nodes[$i]}" "$server.ans.md5" "$WORK/reads-$i" &
+    readers+=($!)
+  done
+  local started=0 killed=0 lost=0 torn=0 lines=0 falses=0 round=0 hung=0
+  while [ "$started" -lt "$runs" ]; do
+    round=$((round + 1))
+    local -a pids=() tags=()
+    local n kills=0 node
+    for node in 0 1; do
+      for ((n = 0; n < at_once; n++)); do
+        start "${nodes[$node]}" "$program" "$round-$node-$n"
+        pids+=("$STARTED")
+        tags+=("$round-$node-$n")
+        started=$((started + 1))
+      done
+    done
+    for i in "${!pids[@]}"; do
+      if [ $((RANDOM % 3)) -eq 0 ]; then
+        sleep "0.$(printf '%03d' $((RANDOM % 300)))"
+        kill -9 -- "-${pids[$i]}" 2>/dev/null || kill -9 "${pids[$i]}" 2>/dev/null || true
+        tags[$i]=killed
+        kills=$((kills + 1))
+      fi
+    done
+    if ! wait_runs 120 "${pids[@]}"; then
+      echo "$kind, $program, round $round: a run hangs in the file system" >&2
+      hung=$((hung + 1))
+      break
+    fi
+    killed=$((killed + kills))
+    for i in "${!pids[@]}"; do
+      [ "${tags[$i]}" = killed ] && continue
+      lines=$((lines + $(grep -vc 'whose locks do not reach' "$WORK/run-${tags[$i]}.err" || true)))
+      local said
+      said=$(false_lines "${tags[$i]}")
+      [ -n "$said" ] && falses=$((falses + $(printf '%s\n' "$said" | wc -l)))
+    done
+    if [ "$kills" -gt 0 ]; then
+      start "${nodes[0]}" "$program" "$round-settle"
+      wait_runs 120 "$STARTED" || { hung=$((hung + 1)); break; }
+    fi
+    local spec state
+    for spec in ANS:3 TXT:2; do
+      state=0
+      whole "$server" "${spec%:*}" "${spec#*:}" || state=$?
+      [ "$state" -eq 1 ] && lost=$((lost + 1))
+      [ "$state" -eq 2 ] && torn=$((torn + 1))
+    done
+    rm -f "$WORK"/run-"$round"-*
+  done
+  : >"$WORK/stop-readers"
+  for i in "${readers[@]}"; do wait "$i" || true; done
+  local left reads=0 torn_reads=0 missing_reads=0 r t m
+  left=$(cd "$server" && ls -A | grep -c '^\.taviko' || true)
+  for i in 0 1; do
+    read -r r t m <"$WORK/reads-$i"
+    reads=$((reads + r))
+    torn_reads=$((torn_reads + t))
+    missing_reads=$((missing_reads + m))
+  done
+  printf '| %s | %s | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n' "$kind" \
+    "$program" "$started" "$killed" "$lost" "$torn" "$left" "$lines" "$falses" "$hung" "$reads" \
+    "$torn_reads" "$missing_reads" >>"$WORK/table"
+  tail -n 1 "$WORK/table" >&2
+}
+
+source "$TAVIKO_SOURCE_DIR/tests/e2e/shared_mounts.sh"
+: >"$WORK/table"
+for kind in "${kinds[@]}"; do
+  (
+    trap shared_cleanup EXIT
+    shared_share "$kind" 2
+    soak "$kind" taviko
+    soak "$kind" script
+  )
+done
+echo
+echo "| file system | program | runs | killed | lost | torn | left over | stderr | false | hung | reads | torn reads | missing reads |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+cat "$WORK/table"
