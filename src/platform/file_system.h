@@ -62,13 +62,37 @@ struct KeptFile {
   bool operator==(const KeptFile&) const = default;
 };
 
+// How keeping a file aside ended (FileSystem::Keep).
+struct KeepResult {
+  enum class Kind {
+    kKept,      // moved aside: `kept` says where
+    kVanished,  // nothing has the name now (it went since the search)
+    kDenied,    // a read-only file or an access denial: not deleted, as DOS refuses it
+    kNotMoved,  // it is there but cannot be moved aside (its kept name is taken, it is
+                // locked, the move failed): it is left as it is; `why` says why
+  };
+  Kind kind = Kind::kVanished;
+  KeptFile kept;
+  std::string why;  // kNotMoved: in words, e.g. "the system refused the move (busy)"
+};
+
 // How putting a kept file back ended.
 enum class PutBackOutcome {
   kPutBack,      // it has its name again
-  kNameTaken,    // its name holds a file (the replacement); it is still kept
-  kNameBlocked,  // its name holds something that is no file (a directory); it is still kept
+  kNameTaken,    // its name holds another regular file (the replacement), proved by opening
+                 // it: the kept file may go
+  kNameBlocked,  // its name holds something that is no replacement (a link, a FIFO, a
+                 // device, a directory, the kept file itself): it is still kept
   kGone,         // it is no longer there (another program settled it)
-  kFailed,       // the system refused; it is still kept
+  kFailed,       // the system refused, or what holds the name could not be told: it is
+                 // still kept
+};
+
+struct PutBackResult {
+  PutBackOutcome outcome = PutBackOutcome::kFailed;
+  // kNameBlocked and kFailed: what holds the name or what went wrong, in
+  // words ("a symbolic link", "a FIFO", "the system refused the move").
+  std::string why;
 };
 
 // The DOS view of files: drive letters, full paths of the form
@@ -95,18 +119,19 @@ class FileSystem {
   // read-only file), kFileNotFound for any other reason.
   virtual void Delete(const std::string& full_path) = 0;
   // Deletes one file (a full path as Delete takes) so that it can still be
-  // brought back: moves it under its hidden name (KeptFile) and holds it.
-  // nullopt, without a change, for a file that is no longer there (it
-  // vanished since the search) and for one that another running program
-  // holds (two runs at once: that one settles it). Raises as Delete does:
-  // kPathFileAccessError for a read-only file or an access denial,
-  // kFileNotFound for any other reason.
-  virtual std::optional<KeptFile> Keep(const std::string& full_path) = 0;
+  // brought back: moves it under its hidden name (KeptFile), never holding
+  // the file itself open while it moves. kVanished, without a change, for a
+  // file that is no longer there; kDenied for a read-only file or an access
+  // denial (as Delete refuses); kNotMoved, without a change, for a file that
+  // is there and cannot be moved aside. Never raises.
+  virtual KeepResult Keep(const std::string& full_path) = 0;
   // Moves a kept file back under its name, only while that name is empty
   // as the host has it now (files that other programs made meanwhile, the
   // interpreter's copies among them, are seen); never replaces anything.
-  // Never raises.
-  virtual PutBackOutcome PutBack(const KeptFile& kept) = 0;
+  // The name is weighed as a name (a link is a link, never followed): only
+  // a regular file there, opened and found to be another file than the
+  // kept one, is kNameTaken. Never raises.
+  virtual PutBackResult PutBack(const KeptFile& kept) = 0;
   // Removes a kept file for good: its deletion is complete. Never raises;
   // one that cannot be removed stays kept for a later program to settle.
   virtual void RemoveKept(const KeptFile& kept) = 0;

@@ -52,18 +52,26 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
        false,
        "",
        {"C:\\S\\WELCOME.ANS"},
-       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is "
-        "taken "
-        "by something that is no file, or the system refused)"}},
+       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back: its name "
+        "holds a directory"}},
       {"put back refused",
        false,
        false,
        true,
        "",
        {"C:\\S\\WELCOME.ANS"},
-       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is "
-        "taken "
-        "by something that is no file, or the system refused)"}},
+       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back: the "
+        "system refused the move"}},
+      // The interpreter said the copy went well (or another program moved
+      // the new file away meanwhile): the line says what is known.
+      {"copy ended well, name empty",
+       false,
+       false,
+       false,
+       "old",
+       {},
+       {"C:\\S\\WELCOME.ANS kept: its replacement is missing after the copy (COPY "
+        "WELCOME2.ANS WELCOME.ANS)"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -74,6 +82,7 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
     ASSERT_EQ(kept.size(), 1u) << c.what;
     EXPECT_FALSE(files.Exists("C:\\S\\WELCOME.ANS")) << c.what << ": the name is empty meanwhile";
     config.slots[0].copy_command_line = "COPY WELCOME2.ANS WELCOME.ANS";
+    config.slots[0].copy_ended_well = std::string(c.what) == "copy ended well, name empty";
     if (c.replaced) files.AddFile("C:\\S\\WELCOME.ANS", "new");
     if (c.directory) files.AddDirectory("C:\\S\\WELCOME.ANS");
     files.SetPutBackFails(c.put_back_fails);

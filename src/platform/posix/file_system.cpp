@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -134,57 +135,75 @@ class HostFileSystem final : public FileSystem {
     found_.erase(FoldName(SplitDosPath(full_path).second));
   }
 
-  std::optional<KeptFile> Keep(const std::string& full_path) override {
+  KeepResult Keep(const std::string& full_path) override {
     std::string host_path = FoundHostPath(full_path);
     if (host_path.empty()) {
       std::optional<DosEntry> entry = view_.Find(full_path);
-      if (!entry || entry->gone) return std::nullopt;
-      if (entry->hidden) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      if (!entry || entry->gone) return {};
+      if (entry->hidden) return {KeepResult::Kind::kNotMoved, {}, "it is a hidden file"};
       host_path = entry->host_path;
     }
     found_.erase(FoldName(SplitDosPath(full_path).second));
     struct stat status {};
     if (lstat(host_path.c_str(), &status) != 0) {
-      if (errno != ENOENT) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      if (errno != ENOENT)
+        return {KeepResult::Kind::kNotMoved,
+                {},
+                std::string("it cannot be looked at: ") + strerror(errno)};
       view_.NoteRemoved(host_path);
-      return std::nullopt;
+      return {};
     }
     // The same refusals as Delete's: a symbolic link is kept itself,
     // whatever it leads to.
     bool file = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
-    if (!file && !S_ISLNK(status.st_mode))
-      Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+    if (!file && !S_ISLNK(status.st_mode)) return {KeepResult::Kind::kDenied, {}, ""};
     std::string kept_path;
-    switch (kept_.Keep(host_path, kept_path)) {
+    std::string why;
+    switch (kept_.Keep(host_path, kept_path, why)) {
       case KeptHostFiles::Keeping::kKept:
         break;
       case KeptHostFiles::Keeping::kVanished:
         view_.NoteRemoved(host_path);
-        return std::nullopt;
-      case KeptHostFiles::Keeping::kHeld:
-        return std::nullopt;
+        return {};
       case KeptHostFiles::Keeping::kDenied:
-        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+        return {KeepResult::Kind::kDenied, {}, why};
+      case KeptHostFiles::Keeping::kHeld:
       case KeptHostFiles::Keeping::kFailed:
-        Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+        return {KeepResult::Kind::kNotMoved, {}, why};
     }
     view_.NoteRemoved(host_path);
     holders_.clear();
-    return KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
+    return {KeepResult::Kind::kKept,
+            KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)}, ""};
   }
 
-  PutBackOutcome PutBack(const KeptFile& kept) override {
+  PutBackResult PutBack(const KeptFile& kept) override {
+    // What was set aside for this is free from now on.
+    kept_.ReleaseReserve();
+    view_.ReleaseHandles();
     std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
     std::string original = OriginalHostName(kept.hidden_name);
-    if (!directory || original.empty()) return PutBackOutcome::kFailed;
+    if (!directory) return {PutBackOutcome::kFailed, "its directory cannot be found"};
+    if (original.empty()) return {PutBackOutcome::kFailed, "its kept name is not understood"};
     NameHolders& holders = HoldersIn(*directory);
-    if (std::optional<NameHolders::Holder> holder = holders.HolderOf(original))
-      return holder->file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    std::string kept_path = *directory + "/" + kept.hidden_name;
+    if (std::optional<NameHolders::Holder> holder = holders.HolderOf(original)) {
+      if (!holder->file())
+        return {PutBackOutcome::kNameBlocked,
+                "its name holds " + TypeWords(holder->type) + " (" + holder->host_name + ")"};
+      PutBackResult proved =
+          KeptHostFiles::ProveReplaced(kept_path, *directory + "/" + holder->host_name);
+      // Another spelling that is gone by now: the directory is asked again.
+      if (proved.outcome != PutBackOutcome::kPutBack) return proved;
+      holders_.erase(*directory);
+      if (HoldersIn(*directory).HolderOf(original))
+        return {PutBackOutcome::kFailed, "its name holds something that comes and goes"};
+    }
     std::string host_path = *directory + "/" + original;
-    PutBackOutcome outcome = kept_.PutBack(*directory + "/" + kept.hidden_name, host_path);
-    if (outcome == PutBackOutcome::kPutBack) {
+    PutBackResult outcome = kept_.PutBack(kept_path, host_path);
+    if (outcome.outcome == PutBackOutcome::kPutBack) {
       view_.NoteCreated(host_path);
-      holders.PutBack(original);
+      HoldersIn(*directory).PutBack(original);
     }
     return outcome;
   }
@@ -273,6 +292,8 @@ class HostFileSystem final : public FileSystem {
   // What holds the names of the files kept in a host directory, asked
   // afresh once after each keeping (and what the view read of it let go).
   NameHolders& HoldersIn(const std::string& directory) {
+    // One directory's at a time: each holds a descriptor.
+    if (!holders_.contains(directory)) holders_.clear();
     std::unique_ptr<NameHolders>& holders = holders_[directory];
     if (!holders) {
       view_.Forget(directory);

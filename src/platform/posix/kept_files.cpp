@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/kept_names.h"
@@ -81,25 +82,44 @@ UniqueFd KeptHostFiles::LockedDescriptor(const std::string& path, bool& held) {
   return fd;
 }
 
-KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::string& kept_path) {
+bool KeptHostFiles::Reserve() {
+  // A put-back needs a descriptor for the directory, one for reading it,
+  // and two that prove a name holds another file.
+  constexpr std::size_t kPutBackDescriptors = 4;
+  while (reserve_.size() < kPutBackDescriptors) {
+    UniqueFd spare(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!spare.valid() && errno == EBADF) spare.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!spare.valid()) return false;
+    reserve_.push_back(std::move(spare));
+  }
+  return true;
+}
+
+KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::string& kept_path,
+                                           std::string& why) {
   std::size_t slash = host_path.rfind('/');
   std::string name = host_path.substr(slash + 1);
   kept_path = host_path.substr(0, slash + 1) + KeptHostName(name);
-  if (KeptHostName(name).size() > NAME_MAX) return Keeping::kFailed;
-  UniqueFd fd;
-  if (locks_ < kMaxLocks) {
-    bool held = false;
-    fd = LockedDescriptor(host_path, held);
-    if (held) return Keeping::kHeld;
-    if (!fd.valid() && errno == ENOENT) return Keeping::kVanished;
+  if (KeptHostName(name).size() > NAME_MAX) {
+    why = "its kept name would be too long";
+    return Keeping::kFailed;
   }
-  // A file that cannot be opened (no permission, no descriptor left), and
-  // every file past the first kMaxLocks, is kept all the same, without a
-  // lock: a program that takes it for a left-over one settles it by the
-  // same rule.
+  if (held_.empty() && !Reserve()) {
+    reserve_.clear();
+    why = "too few file descriptors are free to put it back later";
+    return Keeping::kHeld;
+  }
+  // The live file is never held open while it moves (a network file
+  // system may refuse to rename an open file); the kept file is locked once
+  // it is there. One that cannot be opened (no permission, no descriptor
+  // left), and every one past the first kMaxLocks, is kept all the same,
+  // without a lock: a program that takes it for a left-over one settles it
+  // by the same rule.
   for (int attempt = 0;; ++attempt) {
     int error = MoveNoReplace(host_path, kept_path);
     if (error == 0) {
+      bool held = false;
+      UniqueFd fd = locks_ < kMaxLocks ? LockedDescriptor(kept_path, held) : UniqueFd();
       Hold(kept_path, std::move(fd));
       return Keeping::kKept;
     }
@@ -113,29 +133,92 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
       left_over.Reset();
       continue;
     }
-    fd.Reset();
-    if (error == EEXIST) return Keeping::kHeld;
+    if (error == EEXIST) {
+      why = "its kept name " + kept_path.substr(slash + 1) + " is taken";
+      return Keeping::kHeld;
+    }
     if (error == ENOENT) return Keeping::kVanished;
+    why = std::string("the system refused the move: ") + strerror(error);
     return IsAccessDenial(error) ? Keeping::kDenied : Keeping::kFailed;
   }
 }
 
-PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::string& host_path) {
+namespace {
+
+// What holds a name, in the words of a put-back's line.
+std::string Holding(const std::string& what) { return "its name holds " + what; }
+
+// Opens a name to be weighed: never through a link, never waiting on a
+// FIFO, a device never opened at all (lstat tells it first).
+UniqueFd OpenToWeigh(const std::string& path, struct stat& status) {
+  if (lstat(path.c_str(), &status) != 0) return UniqueFd();
+  if (!S_ISREG(status.st_mode)) {
+    errno = 0;
+    return UniqueFd();
+  }
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | kFlags));
+  if (!fd.valid() && errno == EACCES) fd.Reset(open(path.c_str(), O_WRONLY | kFlags));
+  if (fd.valid() && fstat(fd.get(), &status) != 0) fd.Reset();
+  return fd;
+}
+
+std::string KindOf(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(status.st_mode)) return "a FIFO";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
+  if (S_ISDIR(status.st_mode)) return "a directory";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  return "something that is no regular file";
+}
+
+}  // namespace
+
+PutBackResult KeptHostFiles::ProveReplaced(const std::string& kept_path,
+                                           const std::string& host_path) {
+  struct stat named {};
+  UniqueFd live = OpenToWeigh(host_path, named);
+  if (!live.valid()) {
+    if (errno == ENOENT) return {PutBackOutcome::kPutBack, ""};
+    if (errno == 0) return {PutBackOutcome::kNameBlocked, Holding(KindOf(named))};
+    return {PutBackOutcome::kFailed,
+            std::string("what holds its name cannot be opened: ") + strerror(errno)};
+  }
+  struct stat kept {};
+  UniqueFd kept_fd = OpenToWeigh(kept_path, kept);
+  if (!kept_fd.valid()) {
+    if (errno == ENOENT) return {PutBackOutcome::kGone, ""};
+    return {PutBackOutcome::kFailed, "the kept file cannot be opened to compare it"};
+  }
+  if (named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+    return {PutBackOutcome::kNameBlocked, Holding("the kept file itself (a second link)")};
+  return {PutBackOutcome::kNameTaken, ""};
+}
+
+PutBackResult KeptHostFiles::PutBack(const std::string& kept_path, const std::string& host_path) {
   int error = MoveNoReplace(kept_path, host_path);
   if (error == EEXIST) {
-    struct stat status {};
-    bool file = stat(host_path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    // The name is weighed afresh: an EEXIST alone proves nothing.
+    PutBackResult proved = ProveReplaced(kept_path, host_path);
+    if (proved.outcome != PutBackOutcome::kPutBack) {
+      if (proved.outcome == PutBackOutcome::kGone) Release(kept_path);
+      return proved;
+    }
+    error = MoveNoReplace(kept_path, host_path);
+    if (error == EEXIST)
+      return {PutBackOutcome::kFailed, "its name is said to be taken, and holds nothing"};
   }
   if (error != 0) {
     struct stat status {};
     bool gone = lstat(kept_path.c_str(), &status) != 0 && errno == ENOENT;
-    if (!gone) return PutBackOutcome::kFailed;
+    if (!gone)
+      return {PutBackOutcome::kFailed,
+              std::string("the system refused the move: ") + strerror(error)};
   }
   Release(kept_path);
-  if (error != 0) return PutBackOutcome::kGone;
+  if (error != 0) return {PutBackOutcome::kGone, ""};
   unflushed_.insert(DirectoryOf(host_path));
-  return PutBackOutcome::kPutBack;
+  return {PutBackOutcome::kPutBack, ""};
 }
 
 void KeptHostFiles::Remove(const std::string& kept_path) {

@@ -33,14 +33,30 @@ class KeptHostFiles {
   // Moves the regular file `host_path` aside under its kept name, which must
   // be free or a left-over one (that is removed: the file it came from is
   // there again). The file is locked before it moves, so no other program
-  // ever sees it kept and unlocked.
-  Keeping Keep(const std::string& host_path, std::string& kept_path);
-  // Moves a kept file back to `host_path`, never over anything; kNameTaken
-  // or kNameBlocked when that name holds something. The directory is
-  // flushed to the disk once for all the files put back in it, by Flush or
-  // when this object ends (until then a crash may leave a file under its
-  // kept name, for a later program to put back).
-  PutBackOutcome PutBack(const std::string& kept_path, const std::string& host_path);
+  // ever sees it kept and unlocked. Before the first file is kept, the
+  // descriptors that putting it back needs are set aside (ReleaseReserve
+  // hands them back): without them nothing is kept (kHeld, `why` says so).
+  // kHeld and kFailed set `why` in words.
+  Keeping Keep(const std::string& host_path, std::string& kept_path, std::string& why);
+  // Moves a kept file back to `host_path`, never over anything. When that
+  // name holds something, the name is weighed by itself (never through a
+  // link): kNameTaken only for a regular file that, opened, is another file
+  // than the kept one (ProveReplaced); else kNameBlocked or kFailed, `why`
+  // saying what holds it. The directory is flushed to the disk once for all
+  // the files put back in it, by Flush or when this object ends (until then
+  // a crash may leave a file under its kept name, for a later program to
+  // put back).
+  PutBackResult PutBack(const std::string& kept_path, const std::string& host_path);
+  // Whether `host_path` holds a regular file other than the kept file at
+  // `kept_path`, asked of the host afresh: the name is opened (never
+  // through a link, never waiting on a FIFO) and both files compared by
+  // device and inode. kNameTaken when it does; kNameBlocked (something that
+  // is no regular file, or the kept file itself) or kFailed (it cannot be
+  // opened: in doubt) with `why` otherwise; kPutBack when the name is empty
+  // after all; kGone when the kept file is.
+  static PutBackResult ProveReplaced(const std::string& kept_path, const std::string& host_path);
+  // Hands back the descriptors set aside for putting files back.
+  void ReleaseReserve() { reserve_.clear(); }
   // Flushes to the disk the directories that files were put back in.
   void Flush();
   // Removes a kept file and lets go of it.
@@ -70,6 +86,9 @@ class KeptHostFiles {
   // Host directories with files put back since the last Flush.
   std::set<std::string> unflushed_;
   int locks_ = 0;
+  // Descriptors set aside by the first Keep for putting files back.
+  std::vector<UniqueFd> reserve_;
+  bool Reserve();
 };
 
 // The names of the kept files in a host directory, where it is small enough

@@ -156,39 +156,33 @@ class HostFileSystem final : public FileSystem {
     }
   }
 
-  std::optional<KeptFile> Keep(const std::string& full_path) override {
+  KeepResult Keep(const std::string& full_path) override {
     NoErrorBoxes quiet;
-    if (full_path.find('\0') != std::string::npos) Raise(ErrorKind::kFileNotFound, "delete");
+    if (full_path.find('\0') != std::string::npos) return {};
     std::wstring kept_name;
-    switch (
-        kept_.Keep(Cp437ToWide(SplitDosPath(full_path).first), Cp437ToWide(full_path), kept_name)) {
+    std::string why;
+    switch (kept_.Keep(Cp437ToWide(SplitDosPath(full_path).first), Cp437ToWide(full_path),
+                       kept_name, why)) {
       case KeptWin32Files::Keeping::kKept:
-        return KeptFile{full_path, WideToUtf8(kept_name)};
+        return {KeepResult::Kind::kKept, KeptFile{full_path, WideToUtf8(kept_name)}, ""};
       case KeptWin32Files::Keeping::kVanished:
-      case KeptWin32Files::Keeping::kHeld:
-        return std::nullopt;
+        return {};
       case KeptWin32Files::Keeping::kDenied:
-        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+        return {KeepResult::Kind::kDenied, {}, why};
+      case KeptWin32Files::Keeping::kHeld:
       case KeptWin32Files::Keeping::kFailed:
         break;
     }
-    Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+    return {KeepResult::Kind::kNotMoved, {}, why};
   }
 
-  PutBackOutcome PutBack(const KeptFile& kept) override {
+  PutBackResult PutBack(const KeptFile& kept) override {
     NoErrorBoxes quiet;
     std::wstring directory = Cp437ToWide(SplitDosPath(kept.full_path).first);
     std::string original = OriginalHostName(kept.hidden_name);
-    if (original.empty()) return PutBackOutcome::kFailed;
-    // The DOS name (a short name, any letter case) may hold the new file.
-    DWORD attributes = GetFileAttributesW(Cp437ToWide(kept.full_path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
-                 ? PutBackOutcome::kNameBlocked
-                 : PutBackOutcome::kNameTaken;
-    }
-    return kept_.PutBack(directory + Utf8ToWide(kept.hidden_name),
-                         directory + Utf8ToWide(original));
+    if (original.empty()) return {PutBackOutcome::kFailed, "its kept name is not understood"};
+    return kept_.PutBack(directory + Utf8ToWide(kept.hidden_name), directory + Utf8ToWide(original),
+                         Cp437ToWide(kept.full_path));
   }
 
   void RemoveKept(const KeptFile& kept) override {

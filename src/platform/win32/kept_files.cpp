@@ -1,5 +1,7 @@
 #include "platform/win32/kept_files.h"
 
+#include <string>
+
 #include "platform/kept_names.h"
 
 namespace taviko {
@@ -31,10 +33,28 @@ UniqueHandle OpenAlone(const std::wstring& path) {
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
+// What a name holds, as its attributes tell it, in words; "" for a file.
+std::string AttributeWords(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return "a symbolic link or junction";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "a directory";
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return "a device";
+  return "";
+}
+
+// The volume and file number of what `path` names (never through a reparse
+// point); false when it cannot be opened.
+bool IdentityOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  UniqueHandle file(
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.valid() && GetFileInformationByHandle(file.get(), &info);
+}
+
 }  // namespace
 
 KeptWin32Files::Keeping KeptWin32Files::Keep(const std::wstring& directory,
-                                             const std::wstring& path, std::wstring& kept_name) {
+                                             const std::wstring& path, std::wstring& kept_name,
+                                             std::string& why) {
   WIN32_FIND_DATAW entry{};
   HANDLE search = FindFirstFileW(path.c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return Keeping::kVanished;
@@ -45,7 +65,11 @@ KeptWin32Files::Keeping KeptWin32Files::Keep(const std::wstring& directory,
   if (!file.valid()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Keeping::kVanished;
-    if (error == ERROR_SHARING_VIOLATION) return Keeping::kHeld;
+    if (error == ERROR_SHARING_VIOLATION) {
+      why = "another program has it open";
+      return Keeping::kHeld;
+    }
+    why = "it cannot be opened (error " + std::to_string(error) + ")";
     return error == ERROR_ACCESS_DENIED ? Keeping::kDenied : Keeping::kFailed;
   }
   kept_name = Utf8ToWide(KeptHostName(WideToUtf8(entry.cFileName)));
@@ -61,8 +85,10 @@ KeptWin32Files::Keeping KeptWin32Files::Keep(const std::wstring& directory,
         left_over.Close();
         continue;
       }
+      why = "its kept name " + WideToUtf8(kept_name) + " is taken";
       return Keeping::kHeld;
     }
+    why = "the system refused the move (error " + std::to_string(error) + ")";
     return error == ERROR_ACCESS_DENIED ? Keeping::kDenied : Keeping::kFailed;
   }
   SetHidden(file.get(), true);
@@ -70,22 +96,39 @@ KeptWin32Files::Keeping KeptWin32Files::Keep(const std::wstring& directory,
   return Keeping::kKept;
 }
 
-PutBackOutcome KeptWin32Files::PutBack(const std::wstring& kept_path, const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
-               ? PutBackOutcome::kNameBlocked
-               : PutBackOutcome::kNameTaken;
-  }
+PutBackResult KeptWin32Files::PutBack(const std::wstring& kept_path, const std::wstring& path,
+                                      const std::wstring& dos_path) {
   auto it = held_.find(kept_path);
-  if (it == held_.end()) return PutBackOutcome::kGone;
-  DWORD error = RenameOpenFile(it->second.get(), path, false);
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-    return PutBackOutcome::kNameTaken;
-  if (error != 0) return PutBackOutcome::kFailed;
-  SetHidden(it->second.get(), false);
-  held_.erase(it);
-  return PutBackOutcome::kPutBack;
+  if (it == held_.end()) return {PutBackOutcome::kGone, ""};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DWORD attributes = GetFileAttributesW(dos_path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      std::string words = AttributeWords(attributes);
+      if (!words.empty()) return {PutBackOutcome::kNameBlocked, "its name holds " + words};
+      BY_HANDLE_FILE_INFORMATION named{};
+      BY_HANDLE_FILE_INFORMATION kept{};
+      if (!IdentityOf(dos_path, named) && !IdentityOf(path, named)) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;  // gone meanwhile
+        return {PutBackOutcome::kFailed, "what holds its name cannot be opened"};
+      }
+      if (!GetFileInformationByHandle(it->second.get(), &kept))
+        return {PutBackOutcome::kFailed, "the kept file cannot be compared"};
+      if (named.dwVolumeSerialNumber == kept.dwVolumeSerialNumber &&
+          named.nFileIndexHigh == kept.nFileIndexHigh && named.nFileIndexLow == kept.nFileIndexLow)
+        return {PutBackOutcome::kNameBlocked, "its name holds the kept file itself"};
+      return {PutBackOutcome::kNameTaken, ""};
+    }
+    DWORD error = RenameOpenFile(it->second.get(), path, false);
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
+    if (error != 0)
+      return {PutBackOutcome::kFailed,
+              "the system refused the move (error " + std::to_string(error) + ")"};
+    SetHidden(it->second.get(), false);
+    held_.erase(it);
+    return {PutBackOutcome::kPutBack, ""};
+  }
+  return {PutBackOutcome::kFailed, "its name is said to be taken, and holds nothing"};
 }
 
 void KeptWin32Files::Remove(const std::wstring& kept_path) {

@@ -22,9 +22,15 @@ class KeptWin32Files {
   enum class Keeping { kKept, kVanished, kHeld, kDenied, kFailed };
   // Moves the file at `path` in `directory` aside under its kept name (set
   // in `kept_name`), which must be free or a left-over one (removed then).
-  Keeping Keep(const std::wstring& directory, const std::wstring& path, std::wstring& kept_name);
-  // Moves a kept file back to `path`, never over anything.
-  PutBackOutcome PutBack(const std::wstring& kept_path, const std::wstring& path);
+  // kHeld, kDenied and kFailed say why in `why`.
+  Keeping Keep(const std::wstring& directory, const std::wstring& path, std::wstring& kept_name,
+               std::string& why);
+  // Moves a kept file back to `path`, never over anything. `dos_path` is
+  // its DOS name (a short name, any letter case): what holds it is opened
+  // (never through a reparse point) and only another regular file there is
+  // kNameTaken.
+  PutBackResult PutBack(const std::wstring& kept_path, const std::wstring& path,
+                        const std::wstring& dos_path);
   // Removes a kept file and lets go of it.
   void Remove(const std::wstring& kept_path);
   // Takes hold of the left-over kept files in a directory; gives their names.
