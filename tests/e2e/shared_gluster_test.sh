@@ -12,4 +12,8 @@ shared_kill_rounds "${TAVIKO_SHARED_RUNS:-60}"
 # GlusterFS takes locks to its bricks: nothing to say about them.
 node_run 2 || fail "a run did not end with status 0"
 check_eq "lines on standard error of a run" "" "$(cat "$WORK/node-2.err")"
+if [ -s "$WORK/node-2.err" ]; then
+  LC_ALL=C tr -d '\r' <"$WORK/node-2.out" | sed -n '13,$p' >&2
+  ls -la "$SHARE_DIR" >&2
+fi
 finish
