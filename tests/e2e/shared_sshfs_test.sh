@@ -17,13 +17,14 @@ check_eq "the note on locks in a run" 1 "$(grep -c 'C:\\ is on sshfs, whose lock
 check_eq "the note on locks in taviko-check" 1 "$(grep -c '^Note: C:\\ is on sshfs' "$WORK/check.out")"
 
 # A mount whose server is gone (its sshfs killed) is told as such, not as
-# a missing drive.
+# a missing drive or file: once what the kernel cached of it has expired,
+# for the current directory; at once, for the file read in it.
 third=$WORK/m3
+mkdir -p "$SHARE_DIR/sub"
 sshfs_pid=$(pgrep -f -- "$third\$" | head -n 1)
-(cd "$third" && kill -9 "$sshfs_pid" && sleep 0.2 &&
+(cd "$third/sub" && kill -9 "$sshfs_pid" && sleep 2 &&
   TAVIKO_DRIVES="C=$WORK" exec "$TAVIKO") </dev/null >"$WORK/gone.out" 2>"$WORK/gone.err" || true
-check_eq "a run in a mount whose server is gone" 1 \
-  "$(grep -c '^taviko: TAVIKO.CFG cannot be read: .*: the file server cannot be reached (not connected' \
-    "$WORK/gone.err")"
-check_eq "its other lines" "" "$(grep -v 'cannot be reached' "$WORK/gone.err" || true)"
+check_eq "a run in a mount whose server is gone" \
+  "taviko: TAVIKO.CFG cannot be read: the current directory cannot be had: the file server cannot be reached (not connected: a network file system lost its server or its quorum)" \
+  "$(cat "$WORK/gone.err")"
 finish
