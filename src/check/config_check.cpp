@@ -61,10 +61,11 @@ void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportT
     where += " at line " + std::to_string(record.start.line) + ", column " +
              std::to_string(record.start.column);
   }
-  std::string reason = !trace.failure_reason.empty()
-                           ? "the file " + trace.failure_reason
-                           : ReadFailureReason(trace.failed_step, trace.failure,
-                                               ClassifyConfigName(trace.config.config_name));
+  std::string reason =
+      !trace.failure_reason.empty()
+          ? "the file " + trace.failure_reason
+          : ReadFailureReason(trace.failed_step, trace.failure,
+                              ClassifyConfigName(trace.config.config_name), trace.failure_cause);
   report.Line("error: " + where + " fails: " + reason);
   if (trace.failure == ErrorKind::kPermissionDenied && !trace.failure_reason.empty())
     report.Line(

@@ -56,10 +56,11 @@ trap 'shared_cleanup; cleanup' EXIT
 # system ends), and detaches the mount.
 fuse_abort() {
   local device
-  device=$(mountpoint -d "$1" 2>/dev/null) || return 0
-  mountpoint -q /sys/fs/fuse/connections || mount -t fusectl none /sys/fs/fuse/connections ||
-    true
-  echo 1 >"/sys/fs/fuse/connections/${device#*:}/abort" 2>/dev/null || true
+  if device=$(mountpoint -d "$1" 2>/dev/null); then
+    mountpoint -q /sys/fs/fuse/connections || mount -t fusectl none /sys/fs/fuse/connections ||
+      true
+    echo 1 >"/sys/fs/fuse/connections/${device#*:}/abort" 2>/dev/null || true
+  fi
   umount -l "$1" 2>/dev/null || true
 }
 

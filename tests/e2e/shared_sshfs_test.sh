@@ -23,8 +23,12 @@ third=$WORK/m3
 mkdir -p "$SHARE_DIR/sub"
 sshfs_pid=$(pgrep -f -- "$third\$" | head -n 1)
 (cd "$third/sub" && kill -9 "$sshfs_pid" && sleep 2 &&
+  TAVIKO_DRIVES="C=$WORK" "$TAVIKO_CHECK" >"$WORK/gone-check.out" 2>&1;
   TAVIKO_DRIVES="C=$WORK" exec "$TAVIKO") </dev/null >"$WORK/gone.out" 2>"$WORK/gone.err" || true
 check_eq "a run in a mount whose server is gone" \
   "taviko: TAVIKO.CFG cannot be read: the current directory cannot be had: the file server cannot be reached (not connected: a network file system lost its server or its quorum)" \
   "$(cat "$WORK/gone.err")"
+check_eq "taviko-check in that mount" 1 \
+  "$(grep -c 'fails: the current directory cannot be had: the file server cannot be reached' \
+    "$WORK/gone-check.out")"
 finish

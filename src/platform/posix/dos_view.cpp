@@ -248,6 +248,10 @@ DosView DosView::FromEnvironment() {
   const char* setting = std::getenv("TAVIKO_DRIVES");
   std::unique_ptr<char, void (*)(void*)> working(getcwd(nullptr, 0), std::free);
   int working_error = working ? 0 : errno;
+  // A directory whose file server has gone is no longer found by name
+  // (ENOENT); asked itself, it tells why.
+  struct stat status {};
+  if (!working && stat(".", &status) != 0) working_error = errno;
   DosView view = FromSetting(setting ? std::optional<std::string_view>(setting) : std::nullopt,
                              working ? working.get() : "");
   if (working_error != 0) view.current_directory_error_ = working_error;
