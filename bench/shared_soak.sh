@@ -24,8 +24,12 @@
 #   bench/shared_soak.sh BUILD_DIR [RUNS [FILE_SYSTEM...]]
 #
 # RUNS is the number of runs per file system and program (default 2000);
-# FILE_SYSTEM is gluster, sshfs or smb (default all three). SOAK_AT_ONCE
-# runs start together on each mount (default 5); SOAK_SEED replays a seed.
+# FILE_SYSTEM is gluster, sshfs or smb (default all three), or
+# gluster-faults (replica 2) and arbiter-faults (replica 3, arbiter 1): a
+# brick killed (kill -9) every tenth round and started again two rounds
+# later (gluster volume start force). SOAK_AT_ONCE
+# runs start together on each mount (default 5); SOAK_SEED replays a seed;
+# SOAK_LINES names a file that gets every line the runs said.
 # Runs as root (FUSE mounts, the daemons).
 set -euo pipefail
 build=$(cd "${1:?usage: bench/shared_soak.sh BUILD_DIR [RUNS [FILE_SYSTEM...]]}" && pwd)
@@ -77,7 +81,7 @@ whole() {
 reader() {
   local dir=$1 sums=$2 out=$3 reads=0 torn=0 missing=0 sum
   while [ ! -e "$WORK/stop-readers" ]; do
-    if sum=$(md5sum <"$dir/WELCOME.ANS" 2>/dev/null); then
+    if sum=$(md5sum 2>/dev/null <"$dir/WELCOME.ANS"); then
       grep -qx "${sum%% *}" "$sums" || torn=$((torn + 1))
     else
       missing=$((missing + 1))
@@ -107,7 +111,8 @@ false_lines() {
 
 # soak KIND PROGRAM: the rounds of one program on one file system's mounts.
 soak() {
-  local kind=$1 program=$2 sub=$2
+  local kind=$1 program=$2 sub=$2 faults=
+  [[ $kind == *-faults ]] && faults=yes
   local server="$SHARE_DIR/$sub"
   fill "$server"
   local -a nodes=("${NODE_DIRS[0]}/$sub" "${NODE_DIRS[1]}/$sub")
@@ -150,7 +155,14 @@ soak() {
       lines=$((lines + $(grep -vc 'whose locks do not reach' "$WORK/run-${tags[$i]}.err" || true)))
       local said
       said=$(false_lines "${tags[$i]}")
-      [ -n "$said" ] && falses=$((falses + $(printf '%s\n' "$said" | wc -l)))
+      if [ -n "$said" ]; then
+        falses=$((falses + $(printf '%s\n' "$said" | wc -l)))
+        printf '%s, %s, round %s: false: %s\n' "$kind" "$program" "$round" "$said" >&2
+      fi
+      # Every line said, for a look at them afterwards (SOAK_LINES names
+      # the file).
+      [ -n "${SOAK_LINES:-}" ] && sed "s/^/$kind $program $round: /" "$WORK/run-${tags[$i]}.err" \
+        >>"$SOAK_LINES"
     done
     if [ "$kills" -gt 0 ]; then
       start "${nodes[0]}" "$program" "$round-settle"
@@ -164,7 +176,14 @@ soak() {
       [ "$state" -eq 2 ] && torn=$((torn + 1))
     done
     rm -f "$WORK"/run-"$round"-*
+    if [ -n "$faults" ]; then
+      case $((round % 10)) in
+        0) gluster_brick_kill $((RANDOM % 2 + 1)) ;;
+        2) gluster_bricks_restart ;;
+      esac
+    fi
   done
+  [ -n "$faults" ] && gluster_bricks_restart
   : >"$WORK/stop-readers"
   for i in "${readers[@]}"; do wait "$i" || true; done
   local left reads=0 torn_reads=0 missing_reads=0 r t m
@@ -186,10 +205,16 @@ source "$TAVIKO_SOURCE_DIR/tests/e2e/shared_mounts.sh"
 for kind in "${kinds[@]}"; do
   (
     trap shared_cleanup EXIT
-    shared_share "$kind" 2
+    case $kind in
+      gluster-faults) gluster_share 2 ;;
+      arbiter-faults) GLUSTER_ARBITER=yes gluster_share 2 ;;
+      *) shared_share "$kind" 2 ;;
+    esac
     soak "$kind" taviko
     soak "$kind" script
   )
+  # The next setup starts afresh.
+  rm -rf "$WORK/gluster" "$WORK/ssh" "$WORK/smb" "$WORK/server" "$WORK"/m[0-9]
 done
 echo
 echo "| file system | program | runs | killed | lost | torn | left over | stderr | false | hung | reads | torn reads | missing reads |"

@@ -9,12 +9,14 @@
 #                         key and authorized key; COUNT sshfs mounts
 #   gluster_share COUNT   glusterd with its own working directory on an
 #                         address of its own in 127.0.0.0/8; a replica
-#                         volume of two bricks; COUNT FUSE mounts
+#                         volume of two bricks (GLUSTER_ARBITER set: two
+#                         and an arbiter); COUNT FUSE mounts
 #   smb_share COUNT       smbd on 127.0.0.1:445 with its own configuration;
 #                         COUNT smbnetfs mounts (one SMB test at a time on
 #                         this machine: they wait for each other)
 #
-# Each sets SHARE_DIR (the directory itself, as the server keeps it) and
+# Each sets SHARE_DIR (the directory itself, as the server keeps it; for
+# GlusterFS a mount of its own without caches) and
 # NODE_DIRS (the same directory through each mount, node 1 first). These
 # run as root: FUSE mounts for other users and the daemons need it.
 # SSHFS_OPTIONS (sshfs -o) and GLUSTER_MOUNT_OPTIONS (glusterfs options) add
@@ -166,7 +168,7 @@ gluster_share() {
   needs glusterd glusterfs-server
   needs glusterfs glusterfs-client
   needs ss iproute2
-  mkdir -p "$dir/work" "$dir/run" "$dir/log" "$dir/brick1" "$dir/brick2"
+  mkdir -p "$dir/work" "$dir/run" "$dir/log" "$dir/brick1" "$dir/brick2" "$dir/brick3"
   port_free 0.0.0.0 24007 && port_free '[::]' 24007 ||
     shared_fail "a glusterd of the system listens on port 24007 of every address: stop it (systemctl stop glusterd)"
   # An address of its own: the bricks learn glusterd's port 24007 from
@@ -200,13 +202,15 @@ EOF
   GLUSTER_DIR=$dir
   GLUSTER_VOLUME=tv
   # Two bricks on one host need "force"; glusterd refuses 127.0.0.1 itself.
-  wait_until 10 $GLUSTER volume create tv replica 2 "$address:$dir/brick1/b" \
-    "$address:$dir/brick2/b" force >"$dir/log/create.out" 2>&1 ||
+  local -a layout=(replica 2 "$address:$dir/brick1/b" "$address:$dir/brick2/b")
+  [ -n "${GLUSTER_ARBITER:-}" ] && layout=(replica 3 arbiter 1 "$address:$dir/brick1/b"
+    "$address:$dir/brick2/b" "$address:$dir/brick3/b")
+  wait_until 10 $GLUSTER volume create tv "${layout[@]}" force >"$dir/log/create.out" 2>&1 ||
     shared_fail "gluster volume create failed" "$dir/log/create.out"
   # The bricks log where glusterd tells them, under /var/log/glusterfs.
   local brick_log=${dir#/}
   brick_log=/var/log/glusterfs/bricks/${brick_log//\//-}
-  SHARED_STOPS+=("$GLUSTER volume stop tv force; rm -f $brick_log-brick1-b.log $brick_log-brick2-b.log")
+  SHARED_STOPS+=("$GLUSTER volume stop tv force; rm -f $brick_log-brick?-b.log")
   local setting
   for setting in ${GLUSTER_VOLUME_SETS:-}; do
     $GLUSTER volume set tv "${setting%=*}" "${setting#*=}" >/dev/null ||
@@ -218,7 +222,16 @@ EOF
     [ -e "$pid_file" ] && SHARED_PID_FILES+=("$pid_file")
   done
   GLUSTER_ADDRESS=$address
-  SHARE_DIR="$dir/brick1/b"
+  # The volume as a client with no caches sees it stands for the server:
+  # a brick alone can be behind the others.
+  mkdir -p "$WORK/server"
+  timeout "$SHARED_TIMEOUT" glusterfs --volfile-server="$address" --volfile-id=tv \
+    --entry-timeout=0 --attribute-timeout=0 --negative-timeout=0 \
+    --log-file="$dir/log/server.log" "$WORK/server" </dev/null ||
+    shared_fail "the checking gluster mount failed" "$dir/log/server.log"
+  SHARED_MOUNTS+=("$WORK/server")
+  wait_until 10 mountpoint -q "$WORK/server" || shared_fail "the checking mount is not there"
+  SHARE_DIR="$WORK/server"
   NODE_DIRS=()
   for ((i = 1; i <= count; i++)); do
     mkdir -p "$WORK/m$i"
