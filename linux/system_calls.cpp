@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -140,6 +141,10 @@ ssize_t readlink(const char* path, char* buffer, size_t size) noexcept {
 
 uid_t geteuid() noexcept { return static_cast<uid_t>(Call(SYS_geteuid)); }
 pid_t getpid() noexcept { return static_cast<pid_t>(Call(SYS_getpid)); }
+int kill(pid_t process, int signal_number) noexcept {
+  return static_cast<int>(Call(SYS_kill, process, signal_number));
+}
+int uname(struct utsname* names) noexcept { return static_cast<int>(Call(SYS_uname, names)); }
 
 int clock_gettime(clockid_t clock, struct timespec* time) noexcept {
   return static_cast<int>(Call(SYS_clock_gettime, clock, time));

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "base/dos_names.h"
 #include "base/number_text.h"
 #include "base/run_error.h"
 #include "base/text.h"
@@ -26,6 +27,29 @@ namespace {
 // Variants looked at one by one, and listed one per line.
 constexpr std::size_t kMaxChecked = 1000;
 constexpr std::size_t kMaxListed = 12;
+
+// The kept files of the live file's name and the copies' temporary files
+// in its directory that programs left, each with its owner and what the
+// next run (or copy) does with it.
+void ReportLeftBehind(const std::string& path, FileSystem& files, ReportText& report) {
+  std::string pattern = SplitDosPath(path).second;
+  for (const LeftBehindFile& left : files.LeftBehindIn(path)) {
+    if (left.temporary) {
+      report.Line("  temporary file " + left.hidden_name + " of a copy, made by " + left.owner +
+                  ": the next copy in this directory " +
+                  (left.owner_gone ? "removes it" : "leaves it (its owner may still write it)"));
+      continue;
+    }
+    if (!MatchesDosPattern(pattern, SplitDosPath(left.kept_from).second)) continue;
+    std::string next = "leaves it (its owner may still need it)";
+    if (left.owner_gone)
+      next = files.Look(left.kept_from).kind == FileEntry::Kind::kFile
+                 ? "removes it if its name holds another file"
+                 : "puts it back (its name is empty)";
+    report.Line("  kept file " + left.hidden_name + " (of " + left.kept_from + "), made by " +
+                left.owner + ": the next run " + next);
+  }
+}
 
 // The live file: what a run's deletion finds and whether it can delete it.
 // True when the run would leave it unchanged. A name the rules refuse is no
@@ -51,13 +75,7 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   report.Line("  live file " + target + ": DOS name " + normalised.path);
   if (std::optional<std::string> change = NameChange(target, normalised.path))
     report.Line("  note: the name rules change the name: " + *change);
-  for (const KeptFile& kept : files.LeftOverKept(normalised.path)) {
-    bool taken = files.Look(kept.full_path).kind == FileEntry::Kind::kFile;
-    report.Line(
-        "  kept file " + kept.hidden_name + " (of " + kept.full_path +
-        "), left by a run that was killed: the next run " +
-        (taken ? "removes it (its name holds a file)" : "puts it back (its name is empty)"));
-  }
+  ReportLeftBehind(normalised.path, files, report);
   std::vector<std::string> matches = files.FindFiles(normalised.path);
   bool problem = false;
   for (const std::string& match : matches) {

@@ -42,20 +42,24 @@ struct FileEntry {
 // How writing a copy ended.
 enum class WriteOutcome {
   kDone,
-  kSourceUnreadable,  // a source could not be opened or read
-  kNoSpace,           // the disk is full or the file size limit was reached
-  kAccessDenied,      // the directory or the target may not be written
-  kTooManyFiles,      // the process or the system has no file descriptor left
-  kNoTemporaryName,   // every name tried for the temporary file was taken
-  kFailed,            // any other failure; the target is as it was
+  kSourceUnreadable,        // a source could not be opened or read
+  kNoSpace,                 // the disk is full or the file size limit was reached
+  kAccessDenied,            // the directory or the target may not be written
+  kTooManyFiles,            // the process or the system has no file descriptor left
+  kNoTemporaryName,         // every name tried for the temporary file was taken
+  kCommitFailed,            // the finished copy could not be renamed onto the target, which is
+                            // still there as it was
+  kCommitFailedTargetGone,  // the same, and the target's name is empty now (a file
+                            // system that removes before it renames)
+  kFailed,                  // any other failure; the target is as it was
 };
 
 // A file that a deletion moved aside instead of removing it: it lies under
 // a hidden name in its own directory (no part of the DOS view, like the
 // temporary files of a copy) until the run knows whether its name was
-// filled again. The program holds it (locked) until it is put back or
-// removed, or the program ends; one left behind by a program that was
-// killed is found by a later one (LeftOverKept).
+// filled again. Its name carries its owner (host, process, time, a random
+// part); one left behind by a program that was killed is found by a later
+// one once its owner is provably gone (LeftOverKept).
 struct KeptFile {
   std::string full_path;    // the DOS full path of the name it was kept from
   std::string hidden_name;  // the name it is kept under, as the host spells it
@@ -93,6 +97,16 @@ struct PutBackResult {
   // kNameBlocked and kFailed: what holds the name or what went wrong, in
   // words ("a symbolic link", "a FIFO", "the system refused the move").
   std::string why;
+};
+
+// A kept or temporary file that a program left in a directory, as
+// taviko-check lists it.
+struct LeftBehindFile {
+  std::string hidden_name;  // as the host spells it
+  bool temporary = false;   // a copy's temporary file, not a kept file
+  std::string kept_from;    // a kept file: the DOS full path it was kept from
+  std::string owner;        // its owner and its state, in words
+  bool owner_gone = false;  // so the next run (or copy) settles or removes it
 };
 
 // The DOS view of files: drive letters, full paths of the form
@@ -136,10 +150,17 @@ class FileSystem {
   // one that cannot be removed stays kept for a later program to settle.
   virtual void RemoveKept(const KeptFile& kept) = 0;
   // The kept files in the directory of a full path (whose last component
-  // may hold * and ?) that no running program holds (left by one that was
-  // killed) and whose names the path selects; this program holds them
-  // from now on. Never raises.
+  // may hold * and ?) whose owners are provably gone (a program on this
+  // host that no longer runs; one on another host, or of an older form,
+  // once it is older than the bound) and whose names the path selects; this
+  // program takes charge of them from now on. Never raises.
   virtual std::vector<KeptFile> LeftOverKept(const std::string& full_path) = 0;
+  // Every kept and temporary file in the directory of a full path, with its
+  // owner; nothing is changed. Never raises.
+  virtual std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) {
+    (void)full_path;
+    return {};
+  }
   // The host path that a full path names, if it exists.
   virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
   // What a full path without wildcards names: kind kNone when it names

@@ -14,6 +14,7 @@
 #include "base/dos_names.h"
 #include "base/run_error.h"
 #include "platform/kept_names.h"
+#include "platform/name_owner.h"
 #include "platform/posix/alias_hand_over.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/file_ownership.h"
@@ -230,16 +231,32 @@ class HostFileSystem final : public FileSystem {
         names = std::move(*small);
       }
     }
-    if (!read && !HasWildcard(pattern) && PlainDosName(pattern)) {
-      // A directory too large to read: the usual spellings of the name.
-      PlainFormSpellings spellings(*PlainDosName(pattern));
-      names = {KeptHostName(spellings[0]), KeptHostName(spellings[spellings.size() - 1])};
-    }
+    // A directory too large to read at little cost is not searched: its
+    // left-over kept files wait for a run in a smaller one, and
+    // taviko-check lists them.
     for (const std::string& name : kept_.TakeLeftOvers(*directory, names)) {
       std::string original = OriginalHostName(name);
       left_over.push_back({dos_directory + PlainDosName(original).value_or(original), name});
     }
     return left_over;
+  }
+
+  std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) override {
+    std::vector<LeftBehindFile> listed;
+    std::string dos_directory = SplitDosPath(full_path).first;
+    std::optional<std::string> directory = view_.HostPath(dos_directory);
+    if (!directory) return listed;
+    std::int64_t now = SecondsNow();
+    for (const LeftBehindName& one : taviko::LeftBehindIn(*directory)) {
+      LeftBehindFile file{one.name, one.temporary, "", OwnerWords(one.owner, one.state, now),
+                          IsOwnerGone(one.state)};
+      if (!one.temporary) {
+        std::string original = OriginalHostName(one.name);
+        file.kept_from = dos_directory + PlainDosName(original).value_or(original);
+      }
+      listed.push_back(std::move(file));
+    }
+    return listed;
   }
 
   std::optional<std::string> HostPath(const std::string& full_path) override {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/kept_names.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/host_directory.h"
 #include "testing/posix/temp_tree.h"
@@ -74,7 +75,7 @@ TEST(NameHoldersTest, PutsBackOnlyWhereNoSpellingOfTheNameHoldsAnything) {
     for (const Case& c : cases) {
       KeepResult one = files->Keep(std::string("C:\\D\\") + c.dos_name);
       ASSERT_EQ(one.kind, KeepResult::Kind::kKept) << c.host_name;
-      EXPECT_EQ(one.kept.hidden_name, std::string(".taviko-kept-") + c.host_name);
+      EXPECT_EQ(OriginalHostName(one.kept.hidden_name), c.host_name);
       kept.push_back(one.kept);
     }
     for (const Case& c : cases) {
@@ -97,7 +98,7 @@ TEST(NameHoldersTest, PutsBackOnlyWhereNoSpellingOfTheNameHoldsAnything) {
       if (std::string(c.outcome) == "put back") {
         EXPECT_EQ(Content(tree, put), "old") << put;
       } else {
-        EXPECT_TRUE(tree.Exists("d/.taviko-kept-" + std::string(c.host_name))) << put;
+        EXPECT_TRUE(tree.Exists("d/" + kept[i].hidden_name)) << put;
       }
     }
     EXPECT_EQ(DirectoryNameReads() - reads, others > 0 ? 0 : 1)

@@ -7,6 +7,7 @@
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/kept_names.h"
+#include "platform/name_owner.h"
 #include "platform/safe_replace.h"
 #include "platform/win32/kept_files.h"
 #include "platform/win32/support.h"
@@ -187,6 +188,25 @@ class HostFileSystem final : public FileSystem {
 
   void RemoveKept(const KeptFile& kept) override {
     kept_.Remove(Cp437ToWide(SplitDosPath(kept.full_path).first) + Utf8ToWide(kept.hidden_name));
+  }
+
+  std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) override {
+    NoErrorBoxes quiet;
+    std::vector<LeftBehindFile> listed;
+    if (full_path.find('\0') != std::string::npos) return listed;
+    std::string directory = SplitDosPath(full_path).first;
+    std::int64_t now = SecondsNow();
+    for (const LeftBehindWin32& one : LeftBehindInDirectory(Cp437ToWide(directory))) {
+      std::string hidden = WideToUtf8(one.name);
+      LeftBehindFile file{hidden, one.temporary, "", OwnerWords(one.owner, one.state, now),
+                          IsOwnerGone(one.state)};
+      if (!one.temporary) {
+        std::string original = WideToCp437(Utf8ToWide(OriginalHostName(hidden)));
+        file.kept_from = directory + PlainDosName(original).value_or(original);
+      }
+      listed.push_back(std::move(file));
+    }
+    return listed;
   }
 
   std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {
