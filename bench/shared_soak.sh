@@ -165,6 +165,8 @@ soak() {
         >>"$SOAK_LINES"
     done
     if [ "$kills" -gt 0 ]; then
+      # What the killed runs asked of the file system lands first.
+      sleep 1
       start "${nodes[0]}" "$program" "$round-settle"
       wait_runs 120 "$STARTED" || { hung=$((hung + 1)); break; }
     fi

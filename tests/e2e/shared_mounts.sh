@@ -379,8 +379,9 @@ whole_live() {
 # four at once, a third of them killed at a random moment, in a directory
 # of two slots (WELCOME.ANS, WELCOME.TXT). After each round without kills,
 # and after the run that follows each round with kills, every live file is
-# a whole variant; no run says anything false; at the end nothing is left
-# over. The seed is printed; TAVIKO_SHARED_SEED replays it.
+# a whole variant; no run says anything false; once one more run on each
+# node has followed the rounds, nothing is left over. The seed is printed;
+# TAVIKO_SHARED_SEED replays it.
 shared_kill_rounds() {
   local runs=$1 seed=${TAVIKO_SHARED_SEED:-$((RANDOM * 32768 + RANDOM))}
   echo "seed: $seed (TAVIKO_SHARED_SEED=$seed replays it)"
@@ -429,7 +430,10 @@ shared_kill_rounds() {
       lines=$((lines + $(grep -vc 'locks' "$WORK/run-${tags[$i]}.err" || true)))
     done
     if [ "$kills" -gt 0 ]; then
-      # The next run fills the names a kill left empty.
+      # The next run fills the names a kill left empty, once what the
+      # killed runs had asked of the file system has landed (a FUSE daemon
+      # finishes a request whose caller is gone).
+      sleep 1
       node_start 1 "$round-settle"
       if ! wait_runs 60 "$NODE_PID"; then
         fail "round $round: the run after the kills hangs in the file system"
@@ -442,9 +446,22 @@ shared_kill_rounds() {
     for spec in ans:3 txt:2; do
       whole_live "${spec%:*}" "${spec#*:}" || {
         lost=$((lost + 1))
-        echo "round $round: WELCOME.${spec%:*} lost or torn" >&2
+        local state=torn
+        [ -e "$SHARE_DIR/welcome.${spec%:*}" ] || state=missing
+        echo "round $round ($kills killed): WELCOME.${spec%:*} $state;" \
+          "beside it: $(cd "$SHARE_DIR" && ls -A | grep '^\.taviko' | xargs)" >&2
+        cat "$WORK"/run-"$round"-*.err >&2 2>/dev/null || true
       }
     done
+  done
+  # What a killed copy left can land after the run that followed it has
+  # looked: one more run on each node, a moment apart, clears it.
+  local left node
+  left=$(cd "$SHARE_DIR" && ls -A | grep '^\.taviko' | xargs || true)
+  [ -n "$left" ] && echo "left over after the rounds (the next runs clear it): $left"
+  for node in 1 2; do
+    sleep 1
+    node_run "$node" || fail "the run on node $node after the rounds did not end with status 0"
   done
   echo "$started runs in $round rounds, $killed_runs killed, $lines lines on standard error"
   check_eq "live files lost or torn" 0 "$lost"
