@@ -11,7 +11,8 @@
 #   lost:         live names found empty after a round (for a round with
 #                 kills: after the next run, which fills what a kill left)
 #   torn:         live files found there but not byte for byte a variant
-#   left over:    .taviko-* files still there after the last, settling run
+#   left over:    .taviko-* files still there after the rounds and one more
+#                 run on each node
 #   stderr:       lines on standard error of the runs not killed, but the
 #                 note on locks
 #   false:        those of them that cannot be true (a replacement said to
@@ -186,6 +187,13 @@ soak() {
     fi
   done
   [ -n "$faults" ] && gluster_bricks_restart
+  # One more run on each node, a moment apart, clears what killed copies
+  # left landing late.
+  for i in 0 1; do
+    sleep 1
+    start "${nodes[$i]}" "$program" "final-$i"
+    wait_runs 120 "$STARTED" || hung=$((hung + 1))
+  done
   : >"$WORK/stop-readers"
   for i in "${readers[@]}"; do wait "$i" || true; done
   local left reads=0 torn_reads=0 missing_reads=0 r t m
