@@ -268,7 +268,7 @@ smb_share() {
   mkdir -p "$dir/share" "$dir/state"/{private,lock,state,cache,ncalrpc} "$dir/home/.smb"
   # libsmbclient knows no other port than 445, and smbd listens on one
   # address of lo only: one SMB test at a time.
-  exec 8>/run/lock/taviko-e2e-smb.lock
+  exec 8>"${TMPDIR:-/tmp}/taviko-e2e-smb.lock"
   flock -w 240 8 || shared_fail "another SMB test kept port 445 for four minutes"
   wait_until 10 port_free 127.0.0.1 445 || shared_fail "something else listens on 127.0.0.1:445"
   port_free 0.0.0.0 445 && port_free '[::]' 445 ||
