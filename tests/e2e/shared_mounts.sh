@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared directories for the multi-node tests, on this machine alone: one
 # directory seen through two or more FUSE mounts, each with caches of its
 # own, as BBS nodes on several machines see a directory they share. Source
@@ -112,7 +113,7 @@ port_free() { ! ss -Hltn "src $1:$2" 2>/dev/null | grep -q .; }
 port_taken() { ! port_free "$@"; }
 
 sshfs_share() {
-  local count=$1 dir="$WORK/ssh" port i attempt
+  local count=$1 dir="$WORK/ssh" port i
   shared_needs_root
   needs sshd openssh-server
   needs ssh-keygen openssh-client
@@ -126,7 +127,7 @@ sshfs_share() {
   mkdir -p /run/sshd
   local sshd
   sshd=$(command -v sshd)
-  for attempt in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 30000))
     port_free 127.0.0.1 "$port" || continue
     cat >"$dir/sshd_config" <<EOF
@@ -163,7 +164,7 @@ EOF
 }
 
 gluster_share() {
-  local count=$1 dir="$WORK/gluster" address="" attempt i
+  local count=$1 dir="$WORK/gluster" address="" i
   shared_needs_root
   needs glusterd glusterfs-server
   needs glusterfs glusterfs-client
@@ -173,7 +174,7 @@ gluster_share() {
     shared_fail "a glusterd of the system listens on port 24007 of every address: stop it (systemctl stop glusterd)"
   # An address of its own: the bricks learn glusterd's port 24007 from
   # nowhere else, so two tests at once each need another address.
-  for attempt in $(seq 1 10); do
+  for _ in $(seq 1 10); do
     address="127.0.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 2))"
     port_free "$address" 24007 && break
   done
@@ -200,7 +201,6 @@ EOF
     shared_fail "glusterd did not open its socket" "$dir/log/glusterd.log"
   GLUSTER="gluster --mode=script --glusterd-sock=$dir/run/glusterd.socket --log-file=$dir/log/cli.log"
   GLUSTER_DIR=$dir
-  GLUSTER_VOLUME=tv
   # Two bricks on one host need "force"; glusterd refuses 127.0.0.1 itself.
   local -a layout=(replica 2 "$address:$dir/brick1/b" "$address:$dir/brick2/b")
   [ -n "${GLUSTER_ARBITER:-}" ] && layout=(replica 3 arbiter 1 "$address:$dir/brick1/b"
@@ -221,7 +221,6 @@ EOF
   for pid_file in "$dir"/run/vols/tv/*.pid "$dir"/run/shd/tv/*.pid; do
     [ -e "$pid_file" ] && SHARED_PID_FILES+=("$pid_file")
   done
-  GLUSTER_ADDRESS=$address
   # The volume as a client with no caches sees it stands for the server:
   # a brick alone can be behind the others.
   mkdir -p "$WORK/server"
@@ -311,7 +310,7 @@ EOF
   for ((i = 1; i <= count; i++)); do
     mkdir -p "$WORK/m$i"
     HOME="$dir/home" timeout "$SHARED_TIMEOUT" smbnetfs "$WORK/m$i" \
-      -o config="$dir/home/.smb/smbnetfs.conf",log_file="$dir/smbnetfs$i.log" </dev/null ||
+      -o "config=$dir/home/.smb/smbnetfs.conf,log_file=$dir/smbnetfs$i.log" </dev/null ||
       shared_fail "smbnetfs mount $i failed" "$dir/smbnetfs$i.log"
     SHARED_MOUNTS+=("$WORK/m$i")
     wait_until 10 test -d "$WORK/m$i/127.0.0.1/share" ||
