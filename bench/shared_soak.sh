@@ -16,10 +16,12 @@
 #   stderr:       lines on standard error of the runs not killed, but the
 #                 note on locks
 #   false:        those of them that cannot be true (a replacement said to
-#                 have failed by a run whose copies all worked; a kept file
-#                 said to be beyond putting back)
-#   hung:         runs that did not end within two minutes (the round
-#                 stops there, the next program starts)
+#                 have failed by a run whose copies all worked)
+#   kept for now: lines that say a kept file cannot be put back yet (a
+#                 doubt the run owns up to; "left over" shows whether a
+#                 later run settled it)
+#   hung:         runs that did not end within two minutes (the mounts
+#                 are aborted and the rounds of that program stop there)
 #   reads, torn reads, missing reads: what the readers saw
 #
 #   bench/shared_soak.sh BUILD_DIR [RUNS [FILE_SYSTEM...]]
@@ -104,10 +106,21 @@ start() {
   STARTED=$!
 }
 
+# false_lines TAG: a replacement said to have failed by a run whose copies
+# all worked.
 false_lines() {
-  grep -E 'cannot be put back' "$WORK/run-$1.err" || true
   LC_ALL=C grep -aqE 'Write error|0 file\(s\) copied|not found|denied' "$WORK/run-$1.out" ||
     grep -E 'replacement failed' "$WORK/run-$1.err" || true
+}
+
+# stop_readers: ends the readers (a reader stuck in a hung mount is let go
+# when the mounts are aborted).
+stop_readers() {
+  : >"$WORK/stop-readers"
+  local pid
+  for pid in "$@"; do
+    wait_runs 30 "$pid" 2>/dev/null || true
+  done
 }
 
 # soak KIND PROGRAM: the rounds of one program on one file system's mounts.
@@ -124,7 +137,7 @@ soak() {
     reader "${nodes[$i]}" "$server.ans.md5" "$WORK/reads-$i" &
     readers+=($!)
   done
-  local started=0 killed=0 lost=0 torn=0 lines=0 falses=0 round=0 hung=0
+  local started=0 killed=0 lost=0 torn=0 lines=0 falses=0 doubts=0 round=0 hung=0
   while [ "$started" -lt "$runs" ]; do
     round=$((round + 1))
     local -a pids=() tags=()
@@ -146,14 +159,16 @@ soak() {
       fi
     done
     if ! wait_runs 120 "${pids[@]}"; then
-      echo "$kind, $program, round $round: a run hangs in the file system" >&2
+      echo "$kind, $program, round $round: a run hangs in the file system; the mounts are aborted" >&2
       hung=$((hung + 1))
+      for i in "${!NODE_DIRS[@]}"; do fuse_abort "$WORK/m$((i + 1))"; done
       break
     fi
     killed=$((killed + kills))
     for i in "${!pids[@]}"; do
       [ "${tags[$i]}" = killed ] && continue
       lines=$((lines + $(grep -vc 'whose locks do not reach' "$WORK/run-${tags[$i]}.err" || true)))
+      doubts=$((doubts + $(grep -c 'cannot be put back' "$WORK/run-${tags[$i]}.err" || true)))
       local said
       said=$(false_lines "${tags[$i]}")
       if [ -n "$said" ]; then
@@ -190,43 +205,45 @@ soak() {
   # One more run on each node, a moment apart, clears what killed copies
   # left landing late.
   for i in 0 1; do
+    [ "$hung" -gt 0 ] && break
     sleep 1
     start "${nodes[$i]}" "$program" "final-$i"
     wait_runs 120 "$STARTED" || hung=$((hung + 1))
   done
-  : >"$WORK/stop-readers"
-  for i in "${readers[@]}"; do wait "$i" || true; done
+  stop_readers "${readers[@]}"
   local left reads=0 torn_reads=0 missing_reads=0 r t m
   left=$(cd "$server" && ls -A | grep -c '^\.taviko' || true)
   for i in 0 1; do
+    [ -s "$WORK/reads-$i" ] || echo "0 0 0" >"$WORK/reads-$i"
     read -r r t m <"$WORK/reads-$i"
     reads=$((reads + r))
     torn_reads=$((torn_reads + t))
     missing_reads=$((missing_reads + m))
   done
-  printf '| %s | %s | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n' "$kind" \
-    "$program" "$started" "$killed" "$lost" "$torn" "$left" "$lines" "$falses" "$hung" "$reads" \
-    "$torn_reads" "$missing_reads" >>"$WORK/table"
+  printf '| %s | %s | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n' "$kind" \
+    "$program" "$started" "$killed" "$lost" "$torn" "$left" "$lines" "$falses" "$doubts" "$hung" \
+    "$reads" "$torn_reads" "$missing_reads" >>"$WORK/table"
   tail -n 1 "$WORK/table" >&2
 }
 
 source "$TAVIKO_SOURCE_DIR/tests/e2e/shared_mounts.sh"
 : >"$WORK/table"
 for kind in "${kinds[@]}"; do
-  (
-    trap shared_cleanup EXIT
-    case $kind in
-      gluster-faults) gluster_share 2 ;;
-      arbiter-faults) GLUSTER_ARBITER=yes gluster_share 2 ;;
-      *) shared_share "$kind" 2 ;;
-    esac
-    soak "$kind" taviko
-    soak "$kind" script
-  )
-  # The next setup starts afresh.
-  rm -rf "$WORK/gluster" "$WORK/ssh" "$WORK/smb" "$WORK/server" "$WORK"/m[0-9]
+  for program in taviko script; do
+    # Each program on a setup of its own, started afresh.
+    (
+      trap shared_cleanup EXIT
+      case $kind in
+        gluster-faults) gluster_share 2 ;;
+        arbiter-faults) GLUSTER_ARBITER=yes gluster_share 2 ;;
+        *) shared_share "$kind" 2 ;;
+      esac
+      soak "$kind" "$program"
+    )
+    rm -rf "$WORK/gluster" "$WORK/ssh" "$WORK/smb" "$WORK/server" "$WORK"/m[0-9]
+  done
 done
 echo
-echo "| file system | program | runs | killed | lost | torn | left over | stderr | false | hung | reads | torn reads | missing reads |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| file system | program | runs | killed | lost | torn | left over | stderr | false | kept for now | hung | reads | torn reads | missing reads |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 cat "$WORK/table"

@@ -356,11 +356,12 @@ node_start() {
 node_kill() { kill -9 -- "-$1" 2>/dev/null || kill -9 "$1" 2>/dev/null || true; }
 
 # false_lines TAG: the lines on standard error of run TAG that cannot be
-# true: a replacement said to have failed by a run whose copies all worked,
-# a kept file said to be beyond putting back (nothing here blocks a name).
+# true: a replacement said to have failed by a run whose copies all worked.
+# (A kept file said to be beyond putting back for now is a doubt the run
+# owns up to, not a false line, where another node's run can change the
+# name between two looks; the end of the rounds shows it settled.)
 false_lines() {
   local tag=$1
-  grep -E 'cannot be put back' "$WORK/run-$tag.err" || true
   if ! LC_ALL=C grep -aqE 'Write error|0 file\(s\) copied|not found|denied' "$WORK/run-$tag.out"; then
     grep -E 'replacement failed' "$WORK/run-$tag.err" || true
   fi
@@ -427,6 +428,7 @@ shared_kill_rounds() {
         printf 'round %s: %s\n' "$round" "$said" >&2
       fi
       lines=$((lines + $(grep -vc 'locks' "$WORK/run-${tags[$i]}.err" || true)))
+      grep -h 'cannot be put back' "$WORK/run-${tags[$i]}.err" | sed "s/^/round $round, kept for now: /" || true
     done
     if [ "$kills" -gt 0 ]; then
       # The next run fills the names a kill left empty, once what the
