@@ -233,6 +233,7 @@ for kind in "${kinds[@]}"; do
     # Each program on a setup of its own, started afresh.
     (
       trap shared_cleanup EXIT
+      trap 'exit 143' TERM
       case $kind in
         gluster-faults) gluster_share 2 ;;
         arbiter-faults) GLUSTER_ARBITER=yes gluster_share 2 ;;

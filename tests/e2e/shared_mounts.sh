@@ -53,6 +53,9 @@ shared_cleanup() {
   SHARED_STOPS=()
 }
 trap 'shared_cleanup; cleanup' EXIT
+# A test or soak stopped by a signal cleans up as well.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # fuse_abort MOUNT: ends the FUSE connection of MOUNT, so that every
 # request still waiting on its daemon fails at once (a run hung in the file
