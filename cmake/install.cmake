@@ -5,10 +5,11 @@
 #   cpack --config build-win32/CPackConfig.cmake      (Windows: a .zip)
 #
 # POSIX: the programs in bin/, their manual pages (compressed) in
-# share/man/man1/, the README, the demo, an example configuration and the
-# scheduling examples in share/doc/taviko/. Windows: one folder with the
-# .exe files, the README, the manual pages as plain text and the examples
-# that apply there.
+# share/man/man1/, the README, the user guide and the design (docs/), the
+# demo, an example configuration and the scheduling examples in
+# share/doc/taviko/. Windows: one folder with the .exe files, the README,
+# the guide and the design, the manual pages as plain text and the
+# examples that apply there.
 # Included at the end of the top-level CMakeLists.txt, once every program's
 # target exists.
 
@@ -51,8 +52,8 @@ foreach(program ${taviko_programs})
   set(page ${CMAKE_SOURCE_DIR}/man/${program}.1)
   if(WIN32)
     if(NOT TAVIKO_GROFF OR NOT TAVIKO_COL)
-      message(WARNING "groff or col not found (Debian: groff-base, bsdextrautils): "
-                      "the manual pages are left out of the package")
+      message(NOTICE "groff or col was not found (Debian: groff-base, bsdextrautils): "
+                     "the manual pages are not rendered, and cpack makes no package")
       break()
     endif()
     set(output ${CMAKE_BINARY_DIR}/man/${program}.txt)
@@ -81,6 +82,9 @@ if(taviko_man_outputs)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${taviko_doc_dir})
+# The user guide and the design, where the README's links find them.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/design.md
+        DESTINATION ${taviko_doc_dir}/docs)
 if(WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${taviko_doc_dir})
   install(FILES ${CMAKE_SOURCE_DIR}/examples/TAVIKO.CFG ${CMAKE_SOURCE_DIR}/examples/login.cmd
@@ -90,8 +94,8 @@ if(WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/demo/run-demo.cmd DESTINATION ${taviko_doc_dir})
 else()
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${taviko_doc_dir})
-  # The one lintian override: the deliberately static taviko-command.
-  if(TARGET taviko-command AND TAVIKO_STATIC_LINK_WORKS)
+  # The one lintian override: the deliberately static (PIE) taviko-command.
+  if(TARGET taviko-command AND TAVIKO_STATIC_PIE_WORKS)
     install(FILES ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME taviko)
   endif()
@@ -138,6 +142,14 @@ systemd timer.
 
 The package holds ${taviko_package_contents}")
 set(CPACK_STRIP_FILES ON)
+# cmake/package-check.cmake refuses a package without its Depends or its
+# manual pages.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package-check.cmake)
+if(taviko_man_outputs)
+  set(CPACK_TAVIKO_MANUAL_PAGES ON)
+else()
+  set(CPACK_TAVIKO_MANUAL_PAGES OFF)
+endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -51,6 +51,41 @@ void ReportLeftBehind(const std::string& path, FileSystem& files, ReportText& re
   }
 }
 
+// Whether the directory of a full DOS path exists (a drive's root does).
+bool DirectoryExists(const std::string& dos_path, FileSystem& files) {
+  std::string directory = DirectoryOf(dos_path);
+  if (directory.size() <= 3) return true;
+  directory.pop_back();
+  return files.Look(directory).kind == FileEntry::Kind::kDirectory;
+}
+
+// A live file that no DOS name reaches: made by the copy, unless its
+// directory is missing or a host file of its name as written sits there
+// under an alias. True when the run would leave it unchanged.
+bool ReportAbsentLiveFile(const std::string& target, const std::string& dos_path, bool host_names,
+                          FileSystem& files, ReportText& report) {
+  std::string directory = DirectoryOf(dos_path);
+  if (!host_names && !DirectoryExists(dos_path, files)) {
+    std::string line = "  problem: its directory " + directory + " does not exist";
+    if (std::optional<LongNamedDirectory> named = FindLongNamedDirectory(target, directory, files))
+      line += ": " + LongDirectoryHint(*named);
+    report.Line(line + "; the copy cannot make it");
+    return true;
+  }
+  std::string written = target.substr(target.find_last_of("\\/:") + 1);
+  if (std::optional<LongNamedFile> file = FindLongNamedFile(directory, written, files);
+      file && !host_names) {
+    report.Line("  problem: no file has its DOS name, " + dos_path.substr(directory.size()) + ": " +
+                LongNameHint(*file, true) + "; a run leaves " + file->host_name +
+                " as it is, and the copy makes a new file beside it");
+    return true;
+  }
+  report.Line(host_names && files.Look(target).kind != FileEntry::Kind::kNone
+                  ? "  no file has its DOS name: a run's deletion finds nothing"
+                  : "  it does not exist yet: the copy makes it");
+  return false;
+}
+
 // The live file: what a run's deletion finds and whether it can delete it.
 // True when the run would leave it unchanged. A name the rules refuse is no
 // problem by itself when the interpreter reads host names.
@@ -98,12 +133,7 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
     return problem;
   }
   std::optional<std::string> host = files.HostPath(normalised.path);
-  if (!host) {
-    report.Line(host_names && files.Look(target).kind != FileEntry::Kind::kNone
-                    ? "  no file has its DOS name: a run's deletion finds nothing"
-                    : "  it does not exist yet: the copy makes it");
-    return false;
-  }
+  if (!host) return ReportAbsentLiveFile(target, normalised.path, host_names, files, report);
   HostFileFacts facts = services.facts(*host);
   report.Line("  host path " + *host + ": " +
               (facts.directory ? "a directory: a run cannot delete it, and the copy puts the "
@@ -158,7 +188,13 @@ std::string MissingVariant(const std::string& source, const std::string& dos_pat
   std::string dos_name = dos_path.substr(directory.size());
   std::optional<std::string> host_directory =
       files.HostPath(directory.size() > 3 ? directory.substr(0, directory.size() - 1) : directory);
-  if (!host_directory) return "missing: its directory " + directory + " does not exist";
+  if (!host_directory) {
+    std::optional<LongNamedDirectory> named = FindLongNamedDirectory(source, directory, files);
+    if (!named) return "missing: its directory " + directory + " does not exist";
+    std::string hint = LongDirectoryHint(*named);
+    if (!summary.hint) summary.hint = hint;
+    return "missing: its directory " + directory + " does not exist: " + hint;
+  }
   return "missing: no host file named " + dos_name + " in any letter case in " + *host_directory;
 }
 

@@ -155,6 +155,14 @@ class FileSystem {
   // once it is older than the bound) and whose names the path selects; this
   // program takes charge of them from now on. Never raises.
   virtual std::vector<KeptFile> LeftOverKept(const std::string& full_path) = 0;
+  // Whether another program that still runs (or may: another host's, not
+  // yet past the bound) keeps a file of the same name as `kept` now: it is
+  // rotating that name, and says what goes wrong with it itself. Never
+  // raises; false when it cannot be told.
+  virtual bool AnotherRunKeeps(const KeptFile& kept) {
+    (void)kept;
+    return false;
+  }
   // Every kept and temporary file in the directory of a full path, with its
   // owner; nothing is changed. Never raises.
   virtual std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) {

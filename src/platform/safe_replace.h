@@ -37,8 +37,9 @@ namespace taviko {
 // are removed only when their owner is provably gone (the same rule as for
 // kept files), where the directory is small enough to be read at little
 // cost. A rename that fails is followed by a look at the target:
-// kCommitFailed when it is still there as it was, kCommitFailedTargetGone
-// when its name is empty now.
+// kCommitFailed when it is still there as it was; when its name is empty
+// now (a client that removes the target before it renames), one more
+// rename onto it, and kCommitFailedTargetGone when that fails too.
 WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string& host_name,
                            const std::vector<std::string>& host_sources);
 

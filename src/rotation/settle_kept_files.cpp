@@ -36,11 +36,14 @@ void SettleKeptFiles(const std::vector<KeptLiveFile>& kept, const RunConfig& con
       std::string_view shown = line.empty() ? std::string_view("no copy command line") : line;
       // After an interpreter that ended with status 0 all that is known is
       // that the name is empty: the copy failed without saying so (as
-      // COMMAND.COM does), or another program moved the new file away.
+      // COMMAND.COM does), or another program moved the new file away. A
+      // run that keeps it now is rotating that name: nothing went wrong
+      // here, and that run says what goes wrong with it.
+      bool ended_well = slot && slot->copy_ended_well;
+      if (ended_well && file_system.AnotherRunKeeps(one.kept)) continue;
       diagnostics.Say(JoinParts({one.label,
-                                 slot && slot->copy_ended_well
-                                     ? " kept: its replacement is missing after the copy ("
-                                     : " kept: its replacement failed (",
+                                 ended_well ? " kept: its replacement is missing after the copy ("
+                                            : " kept: its replacement failed (",
                                  shown, ")"}));
     } else if (settled == Settled::kStillKept) {
       diagnostics.Say(JoinParts(

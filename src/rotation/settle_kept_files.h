@@ -28,7 +28,8 @@ Settled SettleKeptFile(const KeptFile& kept, FileSystem& file_system, std::strin
 // file the deletion kept. One put back says so to `diagnostics`:
 // "WELCOME.ANS kept: its replacement failed (COPY WELCOME5.ANS WELCOME.ANS)"
 // (after an interpreter that ended with status 0: "its replacement is
-// missing after the copy");
+// missing after the copy", and nothing when another run keeps a file of
+// that name now: it is rotating it);
 // one left kept says under which name it waits and what holds its name.
 void SettleKeptFiles(const std::vector<KeptLiveFile>& kept, const RunConfig& config,
                      FileSystem& file_system, Diagnostics& diagnostics = NoDiagnostics());

@@ -95,6 +95,26 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
   }
 }
 
+// A copy that ended well while another run keeps a file of that name now
+// (it moved the new file aside to rotate it): the old file goes back, and
+// nothing is said; after a copy that failed it is said all the same.
+TEST(SettleKeptFilesTest, NothingIsSaidWhenAnotherRunIsRotatingTheName) {
+  for (bool ended_well : {true, false}) {
+    MemoryFileSystem files;
+    files.AddDirectory("C:\\S");
+    files.AddFile("C:\\S\\WELCOME.ANS", "old");
+    RunConfig config = ConfigFor({"ANS"});
+    std::vector<KeptLiveFile> kept = Delete(config, files);
+    config.slots[0].copy_command_line = "COPY WELCOME2.ANS WELCOME.ANS";
+    config.slots[0].copy_ended_well = ended_well;
+    files.SetAnotherRunKeeps(true);
+    MemoryDiagnostics diagnostics;
+    SettleKeptFiles(kept, config, files, diagnostics);
+    EXPECT_EQ(files.Find("C:\\S\\WELCOME.ANS")->content, "old");
+    EXPECT_EQ(diagnostics.Lines().size(), ended_well ? 0u : 1u) << ended_well;
+  }
+}
+
 TEST(SettleKeptFilesTest, AWildcardGivesBackEveryMatchUnderItsOwnName) {
   MemoryFileSystem files;
   files.AddDirectory("C:\\S");

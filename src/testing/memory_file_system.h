@@ -57,6 +57,9 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> KeptPaths() const;
   // Keep refuses to move this file aside (kNotMoved, saying `why`).
   void RefuseKeep(const std::string& full_path, std::string why);
+  // What AnotherRunKeeps answers for every kept file.
+  void SetAnotherRunKeeps(bool keeps) { another_run_keeps_ = keeps; }
+  bool AnotherRunKeeps(const KeptFile&) override { return another_run_keeps_; }
   // With true, every PutBack fails (kFailed) and changes nothing.
   void SetPutBackFails(bool fails) { put_back_fails_ = fails; }
   int OpenCount() const { return open_count_; }
@@ -90,6 +93,7 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::pair<std::string, File>> files_;
   std::vector<Kept> kept_;
   bool put_back_fails_ = false;
+  bool another_run_keeps_ = false;
   std::map<std::string, std::string> keep_refused_;  // canonical path -> why
   std::vector<std::string> directories_;
   std::vector<Write> write_log_;

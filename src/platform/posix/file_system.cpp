@@ -174,21 +174,21 @@ class HostFileSystem final : public FileSystem {
     }
     view_.NoteRemoved(host_path);
     holders_.clear();
-    return {KeepResult::Kind::kKept,
-            KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)}, ""};
+    KeptFile kept{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
+    kept_directories_[KeptKey(kept)] = kept_path.substr(0, kept_path.rfind('/'));
+    return {KeepResult::Kind::kKept, kept, ""};
   }
 
   PutBackResult PutBack(const KeptFile& kept) override {
     // What was set aside for this is free from now on.
     kept_.ReleaseReserve();
     view_.ReleaseHandles();
-    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    std::optional<std::string> directory = KeptDirectory(kept);
     std::string original = OriginalHostName(kept.hidden_name);
     if (!directory) return {PutBackOutcome::kFailed, "its directory cannot be found"};
     if (original.empty()) return {PutBackOutcome::kFailed, "its kept name is not understood"};
-    NameHolders& holders = HoldersIn(*directory);
     std::string kept_path = *directory + "/" + kept.hidden_name;
-    if (std::optional<NameHolders::Holder> holder = holders.HolderOf(original)) {
+    if (std::optional<NameHolders::Holder> holder = HoldersIn(*directory).HolderOf(original)) {
       if (!holder->file())
         return {PutBackOutcome::kNameBlocked,
                 "its name holds " + TypeWords(holder->type) + " (" + holder->host_name + ")"};
@@ -210,7 +210,7 @@ class HostFileSystem final : public FileSystem {
   }
 
   void RemoveKept(const KeptFile& kept) override {
-    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    std::optional<std::string> directory = KeptDirectory(kept);
     if (directory) kept_.Remove(*directory + "/" + kept.hidden_name);
   }
 
@@ -237,8 +237,24 @@ class HostFileSystem final : public FileSystem {
     for (const std::string& name : kept_.TakeLeftOvers(*directory, names)) {
       std::string original = OriginalHostName(name);
       left_over.push_back({dos_directory + PlainDosName(original).value_or(original), name});
+      kept_directories_[KeptKey(left_over.back())] = *directory;
     }
     return left_over;
+  }
+
+  bool AnotherRunKeeps(const KeptFile& kept) override {
+    std::optional<std::string> directory = KeptDirectory(kept);
+    std::optional<std::vector<std::string>> names =
+        directory ? KeptNamesInSmallDirectory(*directory) : std::nullopt;
+    if (!names) return false;
+    std::string original = FoldName(OriginalHostName(kept.hidden_name));
+    for (const std::string& name : *names) {
+      std::optional<KeptName> other = ParseKeptName(name);
+      if (name == kept.hidden_name || !other || FoldName(other->original) != original) continue;
+      OwnerState state = JudgeLeftOver(*directory + "/" + name, other->owner);
+      if (state != OwnerState::kThisProcess && !IsOwnerGone(state)) return true;
+    }
+    return false;
   }
 
   std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) override {
@@ -306,6 +322,17 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  static std::string KeptKey(const KeptFile& kept) {
+    return FoldName(SplitDosPath(kept.full_path).first) + '\0' + kept.hidden_name;
+  }
+  // The host directory of a kept file, as it was known when it was kept
+  // (no descriptor needed to find it again), else through the view.
+  std::optional<std::string> KeptDirectory(const KeptFile& kept) {
+    auto it = kept_directories_.find(KeptKey(kept));
+    if (it != kept_directories_.end()) return it->second;
+    return view_.HostPath(SplitDosPath(kept.full_path).first);
+  }
+
   // What holds the names of the files kept in a host directory, asked
   // afresh once after each keeping (and what the view read of it let go).
   NameHolders& HoldersIn(const std::string& directory) {
@@ -332,6 +359,8 @@ class HostFileSystem final : public FileSystem {
   // What holds the names of kept files, by host directory, as PutBack found
   // it since the last Keep or start of another process.
   std::map<std::string, std::unique_ptr<NameHolders>> holders_;
+  // The host directory of each kept file (KeptKey).
+  std::map<std::string, std::string> kept_directories_;
   // Host directories whose left-over kept files were read whole.
   std::set<std::string> small_read_;
   std::string found_directory_;

@@ -13,6 +13,7 @@
 #include "platform/kept_names.h"
 #include "platform/name_owner.h"
 #include "platform/posix/host_directory.h"
+#include "platform/posix/name_holders.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
@@ -59,9 +60,9 @@ void KeptHostFiles::Flush() {
 }
 
 bool KeptHostFiles::Reserve() {
-  // A put-back needs a descriptor for the directory, one for reading it,
-  // and two that prove a name holds another file.
-  constexpr std::size_t kPutBackDescriptors = 4;
+  // A put-back needs a descriptor for the directory, and besides it one
+  // for reading it or two that prove a name holds another file.
+  constexpr std::size_t kPutBackDescriptors = 3;
   while (reserve_.size() < kPutBackDescriptors) {
     UniqueFd spare(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
     if (!spare.valid() && errno == EBADF) spare.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -97,15 +98,6 @@ UniqueFd OpenToWeigh(const std::string& path, struct stat& status) {
   return fd;
 }
 
-std::string KindOf(const struct stat& status) {
-  if (S_ISLNK(status.st_mode)) return "a symbolic link";
-  if (S_ISFIFO(status.st_mode)) return "a FIFO";
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
-  if (S_ISDIR(status.st_mode)) return "a directory";
-  if (S_ISSOCK(status.st_mode)) return "a socket";
-  return "something that is no regular file";
-}
-
 std::string Refusal(int error) {
   return std::string("the system refused the move: ") + strerror(error);
 }
@@ -121,7 +113,8 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
     why = "its kept name would be too long";
     return Keeping::kFailed;
   }
-  if (held_.empty() && !Reserve()) {
+  // Set aside again after each settle step that used what was set aside.
+  if (!Reserve()) {
     reserve_.clear();
     why = "too few file descriptors are free to put it back later";
     return Keeping::kHeld;
@@ -141,7 +134,9 @@ KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::st
     held_.insert(kept_path);
     return Keeping::kKept;
   }
-  if (!live && error == ENOENT) return Keeping::kVanished;
+  // The move's ENOENT is the server's word: a file system that caches
+  // names (sshfs, GlusterFS) may still show one that another node moved.
+  if (error == ENOENT) return Keeping::kVanished;
   if (error == EEXIST) {
     why = "its kept name " + name + " is taken";
     return Keeping::kHeld;
@@ -157,7 +152,8 @@ PutBackResult KeptHostFiles::ProveReplaced(const std::string& kept_path,
   UniqueFd live = OpenToWeigh(host_path, named);
   if (!live.valid()) {
     if (errno == ENOENT) return {PutBackOutcome::kPutBack, ""};
-    if (errno == 0) return {PutBackOutcome::kNameBlocked, Holding(KindOf(named))};
+    if (errno == 0)
+      return {PutBackOutcome::kNameBlocked, Holding(TypeWords(named.st_mode & S_IFMT))};
     return {PutBackOutcome::kFailed,
             std::string("what holds its name cannot be opened: ") + strerror(errno)};
   }

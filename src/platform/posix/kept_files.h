@@ -37,9 +37,9 @@ class KeptHostFiles {
     kFailed,    // any other refusal (a name too long, a file system that is busy, ...)
   };
   // Moves the file `host_path` aside under its kept name, which must be
-  // free; the file is never opened. Before the first file is kept, the
-  // descriptors that putting it back needs are set aside (ReleaseReserve
-  // hands them back): without them nothing is kept. kHeld, kDenied and
+  // free; the file is never opened. Before a file is kept, the descriptors
+  // that putting it back needs are set aside (ReleaseReserve hands them
+  // back): without them nothing is kept. kHeld, kDenied and
   // kFailed say in `why` why, and whether the file still has its name.
   Keeping Keep(const std::string& host_path, std::string& kept_path, std::string& why);
   // Moves a kept file back to `host_path`, never over anything. When that

@@ -20,7 +20,8 @@ const std::string& HostOfThisMachine() {
   return host;
 }
 
-// The start of a small file of /proc (no streams: taviko-command has none).
+// The start of a small file of /proc (no streams: taviko-command carries
+// none).
 std::string ProcText(const std::string& path) {
   std::string text;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -34,7 +35,7 @@ std::string ProcText(const std::string& path) {
 }
 
 // The decimal number at the start of `text` (after blanks); nullopt when
-// there is none. (No strtoll: taviko-command's C library has none.)
+// there is none.
 std::optional<std::int64_t> LeadingNumber(const char* text) {
   while (*text == ' ') ++text;
   if (*text < '0' || *text > '9') return std::nullopt;

@@ -258,7 +258,12 @@ int Temporary::Commit(const std::string& target, bool& target_gone) {
     struct stat status {};
     target_gone =
         fstatat(directory_, target.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-    return refusal;
+    // A client that replaces by removing the target first and then renaming
+    // may fail the second step: the name is empty now, and one more rename
+    // onto it is a plain one.
+    if (!target_gone || renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0)
+      return refusal;
+    target_gone = false;
   }
   g_temporary_active = 0;
   return 0;

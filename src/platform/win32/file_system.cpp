@@ -190,6 +190,19 @@ class HostFileSystem final : public FileSystem {
     kept_.Remove(Cp437ToWide(SplitDosPath(kept.full_path).first) + Utf8ToWide(kept.hidden_name));
   }
 
+  bool AnotherRunKeeps(const KeptFile& kept) override {
+    NoErrorBoxes quiet;
+    std::string original = FoldName(OriginalHostName(kept.hidden_name));
+    for (const LeftBehindWin32& one :
+         LeftBehindInDirectory(Cp437ToWide(SplitDosPath(kept.full_path).first))) {
+      std::string name = WideToUtf8(one.name);
+      if (one.temporary || name == kept.hidden_name || FoldName(OriginalHostName(name)) != original)
+        continue;
+      if (one.state != OwnerState::kThisProcess && !IsOwnerGone(one.state)) return true;
+    }
+    return false;
+  }
+
   std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) override {
     NoErrorBoxes quiet;
     std::vector<LeftBehindFile> listed;

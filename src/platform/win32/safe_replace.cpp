@@ -99,7 +99,12 @@ class Temporary {
       target_gone =
           attributes == INVALID_FILE_ATTRIBUTES &&
           (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
-      return refusal;
+      // A server that replaces by deleting the target first may fail the
+      // rename after it: the name is empty now, and one more move onto it
+      // replaces nothing.
+      if (!target_gone || !MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return refusal;
+      target_gone = false;
     }
     committed_ = true;
     return 0;
