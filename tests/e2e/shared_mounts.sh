@@ -450,7 +450,9 @@ shared_kill_rounds() {
     for spec in ans:3 txt:2; do
       whole_live "${spec%:*}" "${spec#*:}" || {
         lost=$((lost + 1))
-        local state=torn
+        local state="torn ($(stat -c %s "$SHARE_DIR/welcome.${spec%:*}" 2>/dev/null) bytes, the variants $(
+          stat -c %s "$SHARE_DIR"/welcome[0-9]."${spec%:*}" | xargs); a second later: $(
+          sleep 1; whole_live "${spec%:*}" "${spec#*:}" && echo whole || echo still torn))"
         [ -e "$SHARE_DIR/welcome.${spec%:*}" ] || state=missing
         echo "round $round ($kills killed): WELCOME.${spec%:*} $state;" \
           "beside it: $(cd "$SHARE_DIR" && ls -A | grep '^\.taviko' | xargs)" >&2
