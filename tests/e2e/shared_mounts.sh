@@ -131,7 +131,8 @@ sshfs_share() {
   local sshd
   sshd=$(command -v sshd)
   for _ in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 30000))
+    random_below 30000
+    port=$((20000 + RANDOM_PICK))
     port_free 127.0.0.1 "$port" || continue
     cat >"$dir/sshd_config" <<EOF
 Port $port
@@ -178,10 +179,12 @@ gluster_share() {
   # An address of its own: the bricks learn glusterd's port 24007 from
   # nowhere else, so two tests at once each need another address.
   for _ in $(seq 1 10); do
-    address="127.0.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 2))"
+    random_below 62500
+    address="127.0.$((RANDOM_PICK / 250 + 1)).$((RANDOM_PICK % 250 + 2))"
     port_free "$address" 24007 && break
   done
-  local base_port=$((50000 + RANDOM % 10000))
+  random_below 10000
+  local base_port=$((50000 + RANDOM_PICK))
   cat >"$dir/glusterd.vol" <<EOF
 volume management
     type mgmt/glusterd
@@ -383,16 +386,17 @@ whole_live() {
 # of two slots (WELCOME.ANS, WELCOME.TXT). After each round without kills,
 # and after the run that follows each round with kills, every live file is
 # a whole variant; no run says anything false; once one more run on each
-# node has followed the rounds, nothing is left over. The seed is printed;
-# TAVIKO_SHARED_SEED replays it.
+# node has followed the rounds, nothing is left over. Every random choice
+# comes from the test's seed (TAVIKO_TEST_SEED replays it).
 shared_kill_rounds() {
-  local runs=$1 seed=${TAVIKO_SHARED_SEED:-$((RANDOM * 32768 + RANDOM))}
-  echo "seed: $seed (TAVIKO_SHARED_SEED=$seed replays it)"
-  RANDOM=$seed
+  local runs=$1
   write_config "$SHARE_DIR/TAVIKO.CFG" WELCOME ANS 3 TXT 2 N/A 0 N/A 0 N/A 0
   local ext n
   for ext in ans txt; do
-    for n in 1 2 3; do head -c $((40000 * n + RANDOM)) /dev/urandom >"$SHARE_DIR/welcome$n.$ext"; done
+    for n in 1 2 3; do
+      random_below 40000
+      random_bytes $((40000 * n + RANDOM_PICK)) "welcome$n.$ext" >"$SHARE_DIR/welcome$n.$ext"
+    done
   done
   cp "$SHARE_DIR/welcome1.ans" "$SHARE_DIR/welcome.ans"
   cp "$SHARE_DIR/welcome1.txt" "$SHARE_DIR/welcome.txt"
@@ -400,18 +404,23 @@ shared_kill_rounds() {
   local -a pids tags
   while [ "$started" -lt "$runs" ]; do
     round=$((round + 1))
-    local together=$((RANDOM % 3 + 2)) i kills=0
+    local together i kills=0
+    random_below 3
+    together=$((RANDOM_PICK + 2))
     pids=()
     tags=()
     for ((i = 0; i < together; i++)); do
-      node_start $((RANDOM % ${#NODE_DIRS[@]} + 1)) "$round-$i"
+      random_below ${#NODE_DIRS[@]}
+      node_start $((RANDOM_PICK + 1)) "$round-$i"
       pids+=("$NODE_PID")
       tags+=("$round-$i")
       started=$((started + 1))
     done
     for ((i = 0; i < together; i++)); do
-      if [ $((RANDOM % 3)) -eq 0 ]; then
-        sleep "0.$(printf '%03d' $((RANDOM % 400)))"
+      random_below 3
+      if [ "$RANDOM_PICK" -eq 0 ]; then
+        random_below 400
+        sleep "0.$(printf '%03d' "$RANDOM_PICK")"
         node_kill "${pids[$i]}"
         kills=$((kills + 1))
         tags[$i]=killed

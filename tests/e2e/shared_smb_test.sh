@@ -4,6 +4,10 @@
 # holds open, and the client makes a rename onto an existing name a removal
 # and a rename: runs that move files only once they are closed lose no live
 # file there and leave no temporary or kept file behind.
+# Changes the machine: as root, starts file servers of its own on loopback
+# addresses and mounts FUSE file systems in the scratch directory (and
+# fusectl, where a hung mount must be ended), all stopped and unmounted at
+# exit.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/shared_mounts.sh"
 
@@ -12,7 +16,7 @@ smb_share 2
 write_config "$SHARE_DIR/TAVIKO.CFG" WELCOME ANS 2 TXT 3 N/A 0 N/A 0 N/A 0
 for ext in ans txt; do
   printf 'old %s\r\n' "$ext" >"$SHARE_DIR/welcome.$ext"
-  for n in 1 2 3; do head -c $((30000 * n + 5)) /dev/urandom >"$SHARE_DIR/welcome$n.$ext"; done
+  for n in 1 2 3; do random_bytes $((30000 * n + 5)) "welcome$n.$ext" >"$SHARE_DIR/welcome$n.$ext"; done
 done
 
 # whole EXT COUNT: whether the live file of EXT is one of its COUNT variants.

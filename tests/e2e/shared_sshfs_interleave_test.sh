@@ -6,6 +6,10 @@
 # first copy. Afterwards every live name holds a whole variant or its file
 # is kept where the next run finds it, neither node said anything false,
 # and the next run fills every name and leaves nothing kept behind.
+# Changes the machine: as root, starts file servers of its own on loopback
+# addresses and mounts FUSE file systems in the scratch directory (and
+# fusectl, where a hung mount must be ended), all stopped and unmounted at
+# exit.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/shared_mounts.sh"
 
@@ -14,7 +18,7 @@ sshfs_share 2
 write_config "$SHARE_DIR/TAVIKO.CFG" WELCOME ANS 2 ASC 2 TXT 2 N/A 0 N/A 0
 for ext in ans asc txt; do
   printf 'old %s\r\n' "$ext" >"$SHARE_DIR/welcome.$ext"
-  for n in 1 2; do head -c $((20000 * n + 11)) /dev/urandom >"$SHARE_DIR/welcome$n.$ext"; done
+  for n in 1 2; do random_bytes $((20000 * n + 11)) "welcome$n.$ext" >"$SHARE_DIR/welcome$n.$ext"; done
 done
 # Each node has looked at the directory before, as nodes that rotate it all
 # day have.

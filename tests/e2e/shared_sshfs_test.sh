@@ -3,6 +3,10 @@
 # directory, each with its own caches, locks that stay within one mount):
 # concurrent runs killed at random lose no live file, tear none, say
 # nothing false and leave nothing behind once the next run has settled.
+# Changes the machine: as root, starts file servers of its own on loopback
+# addresses and mounts FUSE file systems in the scratch directory (and
+# fusectl, where a hung mount must be ended), all stopped and unmounted at
+# exit.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/shared_mounts.sh"
 
