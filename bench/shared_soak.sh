@@ -32,7 +32,11 @@
 # brick killed (kill -9) every tenth round and started again two rounds
 # later (gluster volume start force). SOAK_AT_ONCE
 # runs start together on each mount (default 5); SOAK_SEED replays a seed;
-# SOAK_LINES names a file that gets every line the runs said.
+# SOAK_LINES names a file that gets every line the runs said; SOAK_PROGRAMS
+# picks the programs (default "taviko script"). The mount options of
+# tests/e2e/shared_mounts.sh apply: SSHFS_OPTIONS=cache=no,
+# GLUSTER_VOLUME_SETS="performance.stat-prefetch=off
+# performance.readdir-ahead=off" for the caches the docs advise off.
 # Runs as root (FUSE mounts, the daemons).
 set -euo pipefail
 build=$(cd "${1:?usage: bench/shared_soak.sh BUILD_DIR [RUNS [FILE_SYSTEM...]]}" && pwd)
@@ -229,7 +233,7 @@ soak() {
 source "$TAVIKO_SOURCE_DIR/tests/e2e/shared_mounts.sh"
 : >"$WORK/table"
 for kind in "${kinds[@]}"; do
-  for program in taviko script; do
+  for program in ${SOAK_PROGRAMS:-taviko script}; do
     # Each program on a setup of its own, started afresh.
     (
       trap shared_cleanup EXIT
