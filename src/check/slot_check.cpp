@@ -31,10 +31,12 @@ constexpr std::size_t kMaxListed = 12;
 // The kept files of the live file's name and the copies' temporary files
 // in its directory that programs left, each with its owner and what the
 // next run (or copy) does with it.
-void ReportLeftBehind(const std::string& path, FileSystem& files, ReportText& report) {
+void ReportLeftBehind(const std::string& path, bool temporaries, FileSystem& files,
+                      ReportText& report) {
   std::string pattern = SplitDosPath(path).second;
   for (const LeftBehindFile& left : files.LeftBehindIn(path)) {
     if (left.temporary) {
+      if (!temporaries) continue;
       report.Line("  temporary file " + left.hidden_name + " of a copy, made by " + left.owner +
                   ": the next copy in this directory " +
                   (left.owner_gone ? "removes it" : "leaves it (its owner may still write it)"));
@@ -89,8 +91,8 @@ bool ReportAbsentLiveFile(const std::string& target, const std::string& dos_path
 // The live file: what a run's deletion finds and whether it can delete it.
 // True when the run would leave it unchanged. A name the rules refuse is no
 // problem by itself when the interpreter reads host names.
-bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices& services,
-                       ReportText& report) {
+bool ReportDosLiveFile(const std::string& target, bool host_names, bool temporaries,
+                       CheckServices& services, ReportText& report) {
   FileSystem& files = services.file_system;
   NormalisedName normalised;
   try {
@@ -110,7 +112,7 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   report.Line("  live file " + target + ": DOS name " + normalised.path);
   if (std::optional<std::string> change = NameChange(target, normalised.path))
     report.Line("  note: the name rules change the name: " + *change);
-  ReportLeftBehind(normalised.path, files, report);
+  ReportLeftBehind(normalised.path, temporaries, files, report);
   std::vector<std::string> matches = files.FindFiles(normalised.path);
   bool problem = false;
   for (const std::string& match : matches) {
@@ -143,9 +145,11 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   return true;
 }
 
-bool ReportLiveFile(const std::string& target, bool host_names, CheckServices& services,
-                    ReportText& report) {
-  bool problem = ReportDosLiveFile(target, host_names, services, report);
+// `temporaries`: whether the copies' temporary files of its directory are
+// listed too (by the first slot in use only: the slots share a directory).
+bool ReportLiveFile(const std::string& target, bool host_names, bool temporaries,
+                    CheckServices& services, ReportText& report) {
+  bool problem = ReportDosLiveFile(target, host_names, temporaries, services, report);
   if (!host_names) return problem;
   return ReportHostNameTarget(target, services.file_system, report).value_or(false) || problem;
 }
@@ -327,7 +331,11 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
     report.Line("  problem: the live file's name would be longer than 32767 bytes");
     return true;
   }
-  bool unchanged = ReportLiveFile(target, host_names, services, report);
+  bool first_in_use = true;
+  for (int j = 1; j < k; ++j)
+    first_in_use =
+        first_in_use && !IsSlotInUse(config.slots[static_cast<std::size_t>(j - 1)].extension);
+  bool unchanged = ReportLiveFile(target, host_names, first_in_use, services, report);
   bool missing = ReportVariants(config, slot, target, draws, deleted, host_names, services, report);
   return unchanged || missing;
 }

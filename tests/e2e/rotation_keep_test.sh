@@ -135,7 +135,12 @@ printf 'stale txt' >"$dir/$kept_txt"
 printf 'running txt' >"$dir/$running_kept"
 printf 'txt one' >"$dir/welcome1.txt"
 printf 'live txt' >"$dir/welcome.txt"
+temporary=".taviko-copy-$(owner_part $$)"
+printf 'being written' >"$dir/$temporary"
 checked=$(cd "$dir" && "$TAVIKO_CHECK" </dev/null 2>&1 || true)
+rm "$dir/$temporary"
+check_eq "left: taviko-check names the temporary file once, with its owner" 1 \
+  "$(grep -c "temporary file $temporary of a copy, made by process $$ on .*, which still runs: the next copy in this directory leaves it" <<<"$checked")"
 check_eq "left: taviko-check names the kept files of the killed run" 2 \
   "$(grep -c "kept file .taviko-kept-welcome.*process $killed on .*, which no longer runs: the next run" <<<"$checked")"
 check_eq "left: taviko-check names the one of the running run" 1 \
