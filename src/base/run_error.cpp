@@ -42,9 +42,30 @@ const char* ErrorMessage(ErrorKind kind) {
   return "Unprintable error";
 }
 
-RunError::RunError(ErrorKind kind, const std::string& where)
-    : std::runtime_error(ErrorMessage(kind)), kind_(kind), where_(where) {}
+std::string_view HostCauseText(HostCause cause) {
+  switch (cause) {
+    case HostCause::kNone:
+      return "";
+    case HostCause::kNotConnected:
+      return "the file server cannot be reached (not connected: a network file system lost "
+             "its server or its quorum)";
+    case HostCause::kIoError:
+      return "the disk or the file server reported an input/output error";
+    case HostCause::kStale:
+      return "the file server no longer knows the file or directory (a stale file handle)";
+    case HostCause::kBusy:
+      return "the file is in use (the file server refuses while it is open)";
+  }
+  return "";
+}
+
+RunError::RunError(ErrorKind kind, const std::string& where, HostCause cause)
+    : std::runtime_error(ErrorMessage(kind)), kind_(kind), where_(where), cause_(cause) {}
 
 void Raise(ErrorKind kind, std::string_view where) { throw RunError(kind, std::string(where)); }
+
+void Raise(ErrorKind kind, std::string_view where, HostCause cause) {
+  throw RunError(kind, std::string(where), cause);
+}
 
 }  // namespace taviko

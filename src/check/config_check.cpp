@@ -18,6 +18,7 @@
 #include "platform/host_habits.h"
 #include "rotation/command_interpreter.h"
 #include "rotation/delete_live_files.h"
+#include "rotation/lock_note.h"
 #include "run/config_failure.h"
 #include "run/config_reader.h"
 
@@ -53,10 +54,11 @@ void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportT
     where += " at line " + std::to_string(record.start.line) + ", column " +
              std::to_string(record.start.column);
   }
-  std::string reason = !trace.failure_reason.empty()
-                           ? "the file " + trace.failure_reason
-                           : ReadFailureReason(trace.failed_step, trace.failure,
-                                               ClassifyConfigName(trace.config.config_name));
+  std::string reason =
+      !trace.failure_reason.empty()
+          ? "the file " + trace.failure_reason
+          : ReadFailureReason(trace.failed_step, trace.failure,
+                              ClassifyConfigName(trace.config.config_name), trace.failure_cause);
   report.Line("error: " + where + " fails: " + reason);
   if (trace.failure == ErrorKind::kPermissionDenied && !trace.failure_reason.empty())
     report.Line(
@@ -186,6 +188,8 @@ CheckOutcome CheckConfiguration(std::string_view command_tail, CheckServices& se
                    host_names, services, report))
       left_over += (left_over.empty() ? "" : ", ") + std::to_string(k);
   }
+  std::string locks = LocalLocksNote(trace.config, services.file_system, services.local_locks);
+  if (!locks.empty()) report.Line("Note: " + locks);
   bool no_copy = ReportInterpreter(services, report) && any_in_use;
   if (no_copy) left_over = "every slot in use: no interpreter";
   if (any_in_use && ReportBasePath(trace.config.base_path, report)) {

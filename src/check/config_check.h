@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/host_file_facts.h"
 #include "platform/interpreter_host.h"
+#include "platform/lock_reach.h"
 
 namespace taviko {
 
@@ -31,6 +32,9 @@ struct CheckServices {
   // Weighs the directories as a run does (WeighRunDirectories); none:
   // every directory passes.
   DirectoryTrust* directory_trust = nullptr;
+  // Whether the locks of a host directory reach the other machines that
+  // share it (LocksStayLocal); empty: not asked.
+  LockReachProbe local_locks = {};
 };
 
 struct CheckOutcome {

@@ -42,6 +42,7 @@ ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_syst
     trace.read = true;
   } catch (const RunError& error) {
     trace.failure = error.kind();
+    trace.failure_cause = error.cause();
     trace.failure_reason = reader.FailureReason();
     finish_record();
   } catch (const std::bad_alloc&) {

@@ -29,6 +29,7 @@ struct ConfigTrace {
   bool read = false;                 // all thirteen records read and the file closed
   int failed_step = 0;               // 0 the open, 1 to 13 a record, 14 the close
   ErrorKind failure = ErrorKind::kFileNotFound;
+  HostCause failure_cause = HostCause::kNone;  // what the host said, where it told more
   // The reader's own words for a file it refused (FieldReader::FailureReason),
   // said after the file's name; empty for other failures.
   std::string failure_reason;

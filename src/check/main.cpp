@@ -16,6 +16,7 @@
 #include "platform/host_file_facts.h"
 #include "platform/host_habits.h"
 #include "platform/interpreter_host.h"
+#include "platform/lock_reach.h"
 #include "run/config_reader.h"
 #include "run/program_options.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<DirectoryTrust> directory_trust = OpenDirectoryTrust();
     CheckServices services{*file_system,          *devices,        EnvironmentStrings(),
                            ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot(),
-                           directory_trust.get()};
+                           directory_trust.get(), LocksStayLocal};
     CheckOutcome outcome = CheckConfiguration(options.config_tail, services);
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
     std::fflush(stdout);

@@ -98,8 +98,8 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, bool temporar
   try {
     normalised = NormaliseFileName(target, files);
   } catch (const RunError& error) {
-    report.Line(JoinParts(
-        {"  live file ", target, ": the name rules refuse it: ", PlainReason(error.kind())}));
+    report.Line(
+        JoinParts({"  live file ", target, ": the name rules refuse it: ", PlainReason(error)}));
     if (host_names) {
       report.Line("  a run's deletion cannot reach it");
       return false;
@@ -224,10 +224,9 @@ std::string DosVariantState(const std::string& source, const std::set<std::strin
   } catch (const RunError& error) {
     if (std::optional<std::string> hint = RefusedVariantHint(source, files)) {
       if (!summary.hint) summary.hint = *hint;
-      return JoinParts(
-          {"missing: the name rules refuse it: ", PlainReason(error.kind()), "; ", *hint});
+      return JoinParts({"missing: the name rules refuse it: ", PlainReason(error), "; ", *hint});
     }
-    return JoinParts({"missing: the name rules refuse it: ", PlainReason(error.kind())});
+    return JoinParts({"missing: the name rules refuse it: ", PlainReason(error)});
   }
 }
 

@@ -70,9 +70,9 @@ std::string Rooted(std::string_view rest, char drive, FileSystem& file_system) {
   std::string directory;
   try {
     directory = file_system.CurrentDirectory(drive);
-  } catch (const RunError&) {
+  } catch (const RunError& error) {
     Raise(ErrorKind::kDeviceUnavailable,
-          JoinParts({"current directory of ", std::string_view(&drive, 1), ":"}));
+          JoinParts({"current directory of ", std::string_view(&drive, 1), ":"}), error.cause());
   }
   std::string rooted = "\\" + directory;
   if (!IsSeparator(rooted.back())) rooted += '\\';

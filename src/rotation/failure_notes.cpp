@@ -27,6 +27,11 @@ std::string_view PlainReason(ErrorKind kind) {
   }
 }
 
+std::string_view PlainReason(const RunError& error) {
+  if (error.cause() != HostCause::kNone) return HostCauseText(error.cause());
+  return PlainReason(error.kind());
+}
+
 std::string SlotName(int slot_number) { return JoinParts({"slot ", std::to_string(slot_number)}); }
 
 std::string LiveFileLabel(const RotationSlot& slot, int slot_number) {

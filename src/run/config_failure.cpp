@@ -55,9 +55,22 @@ const char* RecordFailureText(ErrorKind kind) {
   }
 }
 
+// The reason of a failure whose cause the host told.
+std::string CauseReason(int step, ErrorKind kind, HostCause cause) {
+  std::string_view what = "a read failed: ";
+  if (step == 0) {
+    what = kind == ErrorKind::kDeviceUnavailable ? "the current directory cannot be had: "
+                                                 : "the file cannot be opened: ";
+  } else if (step > kRecordCount) {
+    what = "the close is refused: ";
+  }
+  return JoinParts({what, HostCauseText(cause)});
+}
+
 }  // namespace
 
-std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source) {
+std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source, HostCause cause) {
+  if (cause != HostCause::kNone) return CauseReason(step, kind, cause);
   std::string_view message = ErrorMessage(kind);
   if (step == 0 && source == ConfigSource::kKeyboard)
     return JoinParts(
@@ -183,7 +196,7 @@ std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_
 
 std::string ConfigFailureReason(const ConfigFailure& failure, const HostHabits& habits,
                                 std::string_view host_file) {
-  std::string reason = ReadFailureReason(failure.step, failure.kind, failure.source);
+  std::string reason = ReadFailureReason(failure.step, failure.kind, failure.source, failure.cause);
   if (failure.lone_line_feeds) reason.append("; ").append(LoneLineFeedHint(habits, host_file));
   return reason;
 }

@@ -18,11 +18,16 @@ struct ConfigFailure {
   ConfigSource source = ConfigSource::kFile;
   // Line feeds without a carriage return were read (Unix line ends).
   bool lone_line_feeds = false;
+  // What the host said, where it told more than the kind.
+  HostCause cause = HostCause::kNone;
 };
 
 // Why the step failed, in plain words ("the file ends after record 1");
-// an open of a device word is told as the device's. Never fails.
-std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source = ConfigSource::kFile);
+// an open of a device word is told as the device's; the host's cause, when
+// there is one, is told in its own words ("the current directory cannot be
+// had: the file server cannot be reached ..."). Never fails.
+std::string ReadFailureReason(int step, ErrorKind kind, ConfigSource source = ConfigSource::kFile,
+                              HostCause cause = HostCause::kNone);
 
 // The hint for a file saved with Unix line ends: "its lines end in LF only:
 // save it with CR LF line ends", and ", e.g. COMMAND" when the host names a

@@ -47,6 +47,30 @@ TEST(ConfigFailureTest, TheReasonsLineNamesTheFileAndTheFix) {
        "/srv/my bbs/it's.cfg",
        "the file ends after record 1; its lines end in LF only: save it with CR LF line ends, "
        "e.g. sed -i 's/$/\\r/' '/srv/my bbs/it'\\''s.cfg'"},
+      // What the host said tells more than the kind: a file server out of
+      // reach is no missing drive, a refused read no broken file.
+      {{0, ErrorKind::kDeviceUnavailable, ConfigSource::kFile, false, HostCause::kNotConnected},
+       &posix,
+       "",
+       "the current directory cannot be had: the file server cannot be reached (not connected: "
+       "a network file system lost its server or its quorum)"},
+      {{0, ErrorKind::kPathFileAccessError, ConfigSource::kFile, false, HostCause::kBusy},
+       &posix,
+       "",
+       "the file cannot be opened: the file is in use (the file server refuses while it is open)"},
+      {{4, ErrorKind::kDeviceIoError, ConfigSource::kFile, false, HostCause::kIoError},
+       &posix,
+       "",
+       "a read failed: the disk or the file server reported an input/output error"},
+      {{14, ErrorKind::kDeviceIoError, ConfigSource::kFile, false, HostCause::kStale},
+       &posix,
+       "",
+       "the close is refused: the file server no longer knows the file or directory (a stale "
+       "file handle)"},
+      {{0, ErrorKind::kDeviceUnavailable, ConfigSource::kFile, false},
+       &posix,
+       "",
+       "no such drive, or its current directory cannot be had"},
       // A host without a command to name gets the advice alone.
       {{2, ErrorKind::kInputPastEnd, ConfigSource::kFile, true},
        &none,

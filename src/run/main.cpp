@@ -22,6 +22,7 @@
 #include "platform/immediate_exit.h"
 #include "platform/interpreter_host.h"
 #include "platform/key_wait.h"
+#include "platform/lock_reach.h"
 #include "platform/process_launcher.h"
 #include "platform/utf8_stream.h"
 #include "run/config_reader.h"
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
                          *diagnostics,
                          ThisInterpreterHost(),
                          RunsAsRoot(),
-                         directory_trust.get()};
+                         directory_trust.get(),
+                         LocksStayLocal};
     return RunSequence(config_tail, services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):

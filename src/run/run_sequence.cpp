@@ -19,6 +19,7 @@
 #include "rotation/copy_variants.h"
 #include "rotation/delete_live_files.h"
 #include "rotation/failure_notes.h"
+#include "rotation/lock_note.h"
 #include "rotation/random_pick.h"
 #include "rotation/run_directories.h"
 #include "rotation/settle_kept_files.h"
@@ -106,6 +107,12 @@ void RotateFiles(Run& run) {
       diagnostics.Say(JoinParts({what, ": ", PlainReason(kind)}));
     };
   };
+  // Said once, before anything is moved.
+  run.steps.RunStep([&] {
+    std::string note =
+        LocalLocksNote(run.config, run.services.file_system, run.services.local_locks);
+    if (!note.empty()) diagnostics.Say(note);
+  });
   std::vector<KeptLiveFile> kept;
   run.steps.RunStep(
       [&] { kept = DeleteLiveFiles(run.config, run.services.file_system, run.steps, diagnostics); },
@@ -223,6 +230,7 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
       config_read = true;
     } catch (const RunError& error) {
       failure.kind = error.kind();
+      failure.cause = error.cause();
     } catch (const std::bad_alloc&) {
       failure.kind = ErrorKind::kOutOfMemory;
     } catch (const std::exception&) {

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/file_system.h"
 #include "platform/interpreter_host.h"
+#include "platform/lock_reach.h"
 #include "platform/process_launcher.h"
 
 namespace taviko {
@@ -45,6 +46,9 @@ struct RunServices {
   // Weighs the directories the run acts in before it changes anything
   // (WeighRunDirectories); none: every directory passes.
   DirectoryTrust* directory_trust = nullptr;
+  // Whether the locks of a host directory reach the other machines that
+  // share it (LocksStayLocal); empty: not asked.
+  LockReachProbe local_locks = {};
 };
 
 // The whole run: frame, configuration, rotation, end. Returns the exit

@@ -76,10 +76,16 @@ bool HoldsPath(const std::string& root, const std::string& path) {
   return path == root || (path.starts_with(root) && path[root.size()] == '/');
 }
 
+// The real path of a directory; nullopt, with errno telling why (ENOTDIR
+// for something else), when it cannot be had.
 std::optional<std::string> RealDirectory(const std::string& path) {
   std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
   struct stat status {};
-  if (!real || stat(real.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  if (!real || stat(real.get(), &status) != 0) return std::nullopt;
+  if (!S_ISDIR(status.st_mode)) {
+    errno = ENOTDIR;
+    return std::nullopt;
+  }
   return std::string(real.get());
 }
 
@@ -241,8 +247,15 @@ std::vector<DosDrive> DrivesOfSetting(std::optional<std::string_view> drive_sett
 DosView DosView::FromEnvironment() {
   const char* setting = std::getenv("TAVIKO_DRIVES");
   std::unique_ptr<char, void (*)(void*)> working(getcwd(nullptr, 0), std::free);
-  return FromSetting(setting ? std::optional<std::string_view>(setting) : std::nullopt,
-                     working ? working.get() : "");
+  int working_error = working ? 0 : errno;
+  // A directory whose file server has gone is no longer found by name
+  // (ENOENT); asked itself, it tells why.
+  struct stat status {};
+  if (!working && stat(".", &status) != 0) working_error = errno;
+  DosView view = FromSetting(setting ? std::optional<std::string_view>(setting) : std::nullopt,
+                             working ? working.get() : "");
+  if (working_error != 0) view.current_directory_error_ = working_error;
+  return view;
 }
 
 DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
@@ -251,6 +264,7 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
   view.drives_ = DrivesOfSetting(drive_setting);
   std::optional<std::string> working = RealDirectory(working_directory);
   if (!working) {
+    view.current_directory_error_ = errno;
     // A working directory that is gone or cannot be had: relative names
     // must not fall back on the drive's root.
     view.current_directory_ = std::nullopt;
@@ -268,21 +282,35 @@ DosView DosView::FromSetting(std::optional<std::string_view> drive_setting,
   }
   if (holder) {
     view.current_drive_ = holder->letter;
-    view.current_directory_ = view.DosFormBelow(holder->host_root, *working);
+    view.current_directory_ =
+        view.DosFormBelow(holder->host_root, *working, view.current_directory_error_);
   }
   return view;
 }
 
 // The DOS form of a host directory below a drive root, component by
-// component; nullopt when a component is not seen.
+// component; nullopt when a component is not seen (`error` then says why,
+// when the host did).
 std::optional<std::string> DosView::DosFormBelow(const std::string& root,
-                                                 const std::string& host_path) const {
+                                                 const std::string& host_path, int& error) const {
   std::string dos_form;
   std::string host = root;
   for (std::string_view part :
        SplitComponents(std::string_view(host_path).substr(root.size()), IsHostSeparator)) {
     std::string dos_name = cache_->Directory(host).FormOf(std::string(part));
-    if (dos_name.empty()) return std::nullopt;
+    if (dos_name.empty()) {
+      // A listing can be behind the directory itself (a network file
+      // system's cached names): the name is asked about once before it
+      // counts as missing, and why it is missing is kept.
+      struct stat status {};
+      std::optional<std::string> plain = PlainDosName(part);
+      if (lstat(JoinHost(host, part).c_str(), &status) != 0) {
+        error = errno;
+        return std::nullopt;
+      }
+      if (!S_ISDIR(status.st_mode) || !plain) return std::nullopt;
+      dos_name = *plain;
+    }
     if (!dos_form.empty()) dos_form += '\\';
     dos_form += dos_name;
     host = JoinHost(host, part);
@@ -298,6 +326,13 @@ const DosView::Drive* DosView::DriveOf(char letter) const {
 }
 
 bool DosView::DriveExists(char letter) const { return DriveOf(letter) != nullptr; }
+
+int DosView::ReadError(std::string_view path) const {
+  std::optional<Resolved> resolved = ResolveParent(path);
+  if (!resolved) return 0;
+  HostDirectory& directory = cache_->Directory(resolved->host_directory);
+  return directory.Readable() ? 0 : directory.open_error();
+}
 
 std::optional<std::string> DosView::CurrentDirectory(char letter) const {
   if (!DriveOf(letter)) return std::nullopt;

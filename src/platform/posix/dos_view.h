@@ -93,6 +93,9 @@ class DosView {
   // backslash ("HOME\USER\DOCUME~1"; "" at the root). nullopt when the drive
   // does not exist or the current directory cannot be had.
   std::optional<std::string> CurrentDirectory(char letter) const;
+  // Why the current directory cannot be had, as the host said (an errno
+  // value); 0 when it can, or when the host said nothing.
+  int CurrentDirectoryError() const { return current_directory_error_; }
   // The host path of the existing file or directory that a DOS path names;
   // nullopt when any component does not exist.
   std::optional<std::string> HostPath(std::string_view path) const;
@@ -110,6 +113,10 @@ class DosView {
   // when the directory does not exist or cannot be read.
   std::optional<std::vector<DosEntry>> Matching(std::string_view directory,
                                                 std::string_view pattern) const;
+  // Why the directory that a DOS path's last component is in could not be
+  // read, as the host said (an errno value: ENOTCONN for a file server out
+  // of reach); 0 when it could, or when that directory is not reached.
+  int ReadError(std::string_view path) const;
   // Where the file a DOS path names is or would be created; nullopt when
   // the directory it is in does not exist.
   std::optional<DosTarget> Target(std::string_view path) const;
@@ -157,13 +164,14 @@ class DosView {
   std::optional<DosEntry> FindWithin(const Resolved& resolved, bool with_attributes) const;
   std::optional<HostDirectory::Entry> FindForm(const std::string& host_directory,
                                                const std::string& form) const;
-  std::optional<std::string> DosFormBelow(const std::string& root,
-                                          const std::string& host_path) const;
+  std::optional<std::string> DosFormBelow(const std::string& root, const std::string& host_path,
+                                          int& error) const;
 
   std::vector<Drive> drives_;
   char current_drive_ = 'C';
   // DOS form; nullopt when the working directory cannot be had or seen.
   std::optional<std::string> current_directory_ = "";
+  int current_directory_error_ = 0;
   std::shared_ptr<Cache> cache_;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/posix/alias_hand_over.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/file_ownership.h"
+#include "platform/posix/host_cause.h"
 #include "platform/posix/kept_files.h"
 #include "platform/posix/name_holders.h"
 #include "platform/posix/support.h"
@@ -37,11 +38,11 @@ class HostFile final : public ReadStream {
     do {
       n = read(fd_.get(), buffer, size);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) Raise(ErrorKind::kDeviceIoError, "read");
+    if (n < 0) Raise(ErrorKind::kDeviceIoError, "read", CauseOfErrno(errno));
     return static_cast<std::size_t>(n);
   }
   void Close() override {
-    if (fd_.valid() && !fd_.Close()) Raise(ErrorKind::kDeviceIoError, "close");
+    if (fd_.valid() && !fd_.Close()) Raise(ErrorKind::kDeviceIoError, "close", CauseOfErrno(errno));
   }
   // Asked of the open file only when a run as root weighs its
   // configuration: no fstat for the files that are merely read.
@@ -64,7 +65,7 @@ class HostFileSystem final : public FileSystem {
     std::optional<DosEntry> entry = view_.Find(full_path);
     if (!entry) {
       Raise(view_.Target(full_path) ? ErrorKind::kFileNotFound : ErrorKind::kPathNotFound,
-            "open " + full_path);
+            "open " + full_path, CauseOfErrno(view_.ReadError(full_path)));
     }
     if (entry->is_directory || entry->system) Raise(ErrorKind::kPathFileAccessError, "open");
     int fd = open(entry->host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -72,7 +73,7 @@ class HostFileSystem final : public FileSystem {
       int error = errno;
       if (error == EMFILE || error == ENFILE) Raise(ErrorKind::kTooManyFiles, "open");
       if (error == ENOENT) Raise(ErrorKind::kFileNotFound, "open " + full_path);
-      Raise(ErrorKind::kPathFileAccessError, "open " + full_path);
+      Raise(ErrorKind::kPathFileAccessError, "open " + full_path, CauseOfErrno(error));
     }
     auto file = std::make_unique<HostFile>(fd);
     struct stat status {};
@@ -87,7 +88,9 @@ class HostFileSystem final : public FileSystem {
 
   std::string CurrentDirectory(char letter) override {
     std::optional<std::string> directory = view_.CurrentDirectory(letter);
-    if (!directory) Raise(ErrorKind::kDeviceUnavailable, "current directory");
+    if (!directory)
+      Raise(ErrorKind::kDeviceUnavailable, "current directory",
+            CauseOfErrno(view_.CurrentDirectoryError()));
     return *directory;
   }
 
@@ -125,8 +128,9 @@ class HostFileSystem final : public FileSystem {
     if (!file && !S_ISLNK(status.st_mode))
       Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
     if (unlink(host_path.c_str()) != 0) {
-      Raise(IsAccessDenial(errno) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
-            "delete " + full_path);
+      int error = errno;
+      Raise(IsAccessDenial(error) ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
+            "delete " + full_path, CauseOfErrno(error));
     }
     view_.NoteRemoved(host_path);
     found_.erase(FoldName(SplitDosPath(full_path).second));

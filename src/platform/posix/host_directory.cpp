@@ -90,6 +90,7 @@ bool HostDirectory::Readable() {
     fd_.Reset(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat status {};
     readable_ = fd_.valid() && fstat(fd_.get(), &status) == 0;
+    if (!*readable_) open_error_ = errno;
     if (*readable_) {
       device_ = status.st_dev;
       inode_ = status.st_ino;

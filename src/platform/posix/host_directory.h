@@ -59,6 +59,9 @@ class HostDirectory {
   const std::string& path() const { return path_; }
   // Whether the directory exists and can be read; asked of the host once.
   bool Readable();
+  // Why it cannot be read, as the host said (an errno value); 0 while it
+  // can, or before it was asked.
+  int open_error() const { return open_error_; }
   // The entry whose 8.3 name is `form` (as FormOfName gives it); nullopt
   // when there is none or the directory cannot be read.
   std::optional<Entry> FindForm(const std::string& form);
@@ -135,6 +138,7 @@ class HostDirectory {
   std::string path_;
   UniqueFd fd_;
   std::optional<bool> readable_;
+  int open_error_ = 0;
   std::size_t estimated_entries_ = 0;
   unsigned long long device_ = 0, inode_ = 0;
   long long changed_ = 0;
