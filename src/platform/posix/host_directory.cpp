@@ -49,26 +49,96 @@ long long ChangeTime(const struct stat& status) {
 
 int directory_name_reads = 0;
 
-}  // namespace
+// What a directory held when this process read it, with the stamp it had
+// before the read: a later read of the same directory, while the stamp
+// still holds, is answered from here. Only small directories are kept, and
+// only a few of them.
+struct RememberedNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed {};
+  struct timespec modified {};
+  off_t size = 0;
+  std::vector<std::pair<std::string, unsigned char>> names;
+};
+constexpr std::size_t kRememberedEntries = 4096;
+constexpr std::size_t kRememberedDirectories = 8;
 
-bool ReadDirectoryNames(int directory_fd,
-                        const std::function<void(std::string_view, unsigned char)>& visit) {
-  UniqueFd fd(openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return false;
+std::vector<RememberedNames>& Remembered() {
+  static std::vector<RememberedNames> remembered;
+  return remembered;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool StampHolds(const RememberedNames& names, const struct stat& status) {
+  return names.device == status.st_dev && names.inode == status.st_ino &&
+         SameTime(names.changed, status.st_ctim) && SameTime(names.modified, status.st_mtim) &&
+         names.size == status.st_size;
+}
+
+void ForgetNamesOf(dev_t device, ino_t inode) {
+  std::erase_if(Remembered(), [&](const RememberedNames& names) {
+    return names.device == device && names.inode == inode;
+  });
+}
+
+// Reads the names from the host, many to a call: a directory of 100,000
+// names costs about sixty calls. A failing call ends the names.
+void ReadFromHost(int fd, const std::function<void(std::string_view, unsigned char)>& visit) {
   ++directory_name_reads;
-  // The entries as the host gives them, many to a call: a directory of
-  // 100,000 names costs about sixty calls. A failing call ends the names.
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
   for (;;) {
-    ssize_t got = getdents64(fd.get(), buffer.get(), kReadBufferBytes);
+    ssize_t got = getdents64(fd, buffer.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return true;
+    if (got <= 0) return;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
       visit(entry->d_name, entry->d_type);
       at += entry->d_reclen;
     }
   }
+}
+
+}  // namespace
+
+bool ReadDirectoryNames(int directory_fd,
+                        const std::function<void(std::string_view, unsigned char)>& visit) {
+  UniqueFd fd(openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  // The stamp is taken before the names are read, so that a change made
+  // while they are read sends the next read to the host again.
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0) {
+    ReadFromHost(fd.get(), visit);
+    return true;
+  }
+  std::vector<RememberedNames>& remembered = Remembered();
+  for (const RememberedNames& names : remembered) {
+    if (!StampHolds(names, status)) continue;
+    for (const auto& [name, type] : names.names) visit(name, type);
+    return true;
+  }
+  ForgetNamesOf(status.st_dev, status.st_ino);
+  RememberedNames kept{status.st_dev,  status.st_ino,  status.st_ctim,
+                       status.st_mtim, status.st_size, {}};
+  bool keep = EstimatedEntries(status.st_size) <= kRememberedEntries;
+  ReadFromHost(fd.get(), [&](std::string_view name, unsigned char type) {
+    if (keep && kept.names.size() <= kRememberedEntries) kept.names.emplace_back(name, type);
+    visit(name, type);
+  });
+  if (keep && kept.names.size() <= kRememberedEntries) {
+    if (remembered.size() >= kRememberedDirectories) remembered.erase(remembered.begin());
+    remembered.push_back(std::move(kept));
+  }
+  return true;
+}
+
+void ForgetDirectoryNames(const std::string& host_path) {
+  struct stat status {};
+  if (stat(host_path.c_str(), &status) == 0) ForgetNamesOf(status.st_dev, status.st_ino);
 }
 
 int DirectoryNameReads() { return directory_name_reads; }

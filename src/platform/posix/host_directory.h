@@ -17,10 +17,25 @@ namespace taviko {
 // through a descriptor of its own, and calls visit(name, d_type) for each
 // ("." and ".." among them; d_type 0 when the host does not tell). A
 // failing read ends the names. False when the directory cannot be read.
+//
+// A directory is read from the host once per process while it stays as it
+// was: the names of a small directory (up to a few thousand entries) are
+// kept with its identity, change and modification times and size as they
+// were before the read, and a later call for the same directory while all
+// of those still hold is answered from what was kept, left-over kept and
+// temporary names included. Every consumer in this process (the DOS view,
+// the search for left-over kept and temporary files, the holders of kept
+// names) shares it, so any of them may ask freely. A change the host
+// stamps (by anyone) sends the next call to the host again.
 bool ReadDirectoryNames(int directory_fd,
                         const std::function<void(std::string_view, unsigned char)>& visit);
-// How many times this process has read a directory's names
-// (ReadDirectoryNames), for tests.
+// Lets go of what was kept of a host directory's names (nothing when it
+// cannot be reached), so that the next ReadDirectoryNames asks the host:
+// for a caller that must see what others changed, on a host whose stamps
+// may be too coarse to tell. Never fails.
+void ForgetDirectoryNames(const std::string& host_path);
+// How many times this process has read a directory's names from the host
+// (not those answered from what was kept), for tests.
 int DirectoryNameReads();
 
 // How many entries a host directory of `size_on_host` bytes (its st_size)

@@ -1,0 +1,86 @@
+// One read of a directory's names per process while it stays as it was,
+// shared by every reader; what anyone changes is read again.
+#include "platform/posix/host_directory.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/posix/temp_tree.h"
+
+namespace taviko {
+namespace {
+
+std::vector<std::string> NamesOf(const std::string& directory) {
+  std::vector<std::string> names;
+  UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_TRUE(ReadDirectoryNames(fd.get(), [&](std::string_view name, unsigned char) {
+    if (name != "." && name != "..") names.emplace_back(name);
+  }));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DirectoryNamesTest, ReadOnceWhileUnchangedAndAgainAfterAnyChange) {
+  TempTree tree;
+  tree.File("d/a.txt");
+  tree.File("d/.taviko-copy-x");
+  std::string d = tree.Path("d");
+  using Names = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Names expected;
+    int host_reads;
+  };
+  const std::vector<Step> steps = {
+      {"first read", [] {}, {".taviko-copy-x", "a.txt"}, 1},
+      {"unchanged", [] {}, {".taviko-copy-x", "a.txt"}, 0},
+      {"a file created", [&] { tree.File("d/b.txt"); }, {".taviko-copy-x", "a.txt", "b.txt"}, 1},
+      {"unchanged again", [] {}, {".taviko-copy-x", "a.txt", "b.txt"}, 0},
+      {"a file renamed",
+       [&] {
+         EXPECT_EQ(std::rename(tree.Path("d/a.txt").c_str(), tree.Path("d/c.txt").c_str()), 0);
+       },
+       {".taviko-copy-x", "b.txt", "c.txt"},
+       1},
+      {"a file removed",
+       [&] { EXPECT_EQ(unlink(tree.Path("d/.taviko-copy-x").c_str()), 0); },
+       {"b.txt", "c.txt"},
+       1},
+      {"let go of", [&] { ForgetDirectoryNames(d); }, {"b.txt", "c.txt"}, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    int before = DirectoryNameReads();
+    EXPECT_EQ(NamesOf(d), step.expected);
+    EXPECT_EQ(DirectoryNameReads() - before, step.host_reads);
+  }
+}
+
+TEST(DirectoryNamesTest, ALargeDirectoryIsNotKept) {
+  TempTree tree;
+  tree.Directory("big");
+  for (int i = 0; i < 5000; ++i) {
+    std::string path = tree.Path("big/f" + std::to_string(i));
+    UniqueFd(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  }
+  int before = DirectoryNameReads();
+  EXPECT_EQ(NamesOf(tree.Path("big")).size(), 5000u);
+  EXPECT_EQ(NamesOf(tree.Path("big")).size(), 5000u);
+  EXPECT_EQ(DirectoryNameReads() - before, 2);
+}
+
+TEST(DirectoryNamesTest, AnUnreadableDirectoryFails) {
+  EXPECT_FALSE(ReadDirectoryNames(-1, [](std::string_view, unsigned char) {}));
+}
+
+}  // namespace
+}  // namespace taviko
