@@ -19,6 +19,9 @@ namespace {
 // A pass for a wildcard keeps the whole listing only for directories up to
 // this many entries; a larger one keeps only what matches.
 constexpr std::size_t kKeptListingLimit = 4096;
+// A directory of up to this many entries (as its size tells) may be read
+// and kept whole once the probes asked in it add up to a read.
+constexpr std::size_t kWeighedTogetherLimit = 4 * kKeptListingLimit;
 // Below the size from which the C library maps memory for each allocation.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 
@@ -248,8 +251,20 @@ void HostDirectory::Settle() {
   listing.settled = true;
 }
 
+// The probes of all the names asked about in a directory, not only those of
+// one name, are weighed against one read of it: once they would cost more,
+// the directory is read and the names that follow are answered from what
+// was read. A directory too large to be kept whole in memory is weighed
+// name by name.
+bool HostDirectory::MayProbe(std::size_t probes) {
+  if (estimated_entries_ > kWeighedTogetherLimit)
+    return ProbingIsCheaper(probes, estimated_entries_);
+  return ProbingIsCheaper(probes_asked_ + probes, estimated_entries_);
+}
+
 HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
   if (!Readable()) return Probe::kUnknown;
+  ++probes_asked_;
   struct stat status {};
   if (fstatat(Handle(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
     return Probe::kPresent;
@@ -345,7 +360,7 @@ std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& f
     if (probe == Probe::kAbsent) {
       owner.clear();
       PlainFormSpellings spellings(form);
-      if (!ProbingIsCheaper(spellings.size() - 1, estimated_entries_)) return FromListing(form);
+      if (!MayProbe(spellings.size() - 1)) return FromListing(form);
       for (std::size_t i = 1; i < spellings.size() && owner.empty(); ++i) {
         std::string spelling = spellings[i];
         probe = ProbeName(spelling);
@@ -368,7 +383,7 @@ std::string HostDirectory::FormOf(const std::string& host_name) {
       // It keeps its plain form unless a variant that sorts before it exists.
       PlainFormSpellings spellings(*plain);
       std::size_t before = spellings.IndexOf(host_name).value_or(0);
-      bool owner = before == 0 || ProbingIsCheaper(before, estimated_entries_);
+      bool owner = before == 0 || MayProbe(before);
       for (std::size_t i = 0; owner && i < before; ++i)
         owner = ProbeName(spellings[i]) == Probe::kAbsent;
       if (owner) known = owners_.emplace(*plain, host_name).first;

@@ -142,6 +142,7 @@ class HostDirectory {
   void Settle();
   int Handle();  // the open directory, -1 when it cannot be had
   Probe ProbeName(const std::string& host_name);
+  bool MayProbe(std::size_t probes);
   std::optional<Entry> FromListing(const std::string& form);
   std::optional<Entry> FromAliasGroup(const std::string& form);
   void NoteInGroup(const std::string& host_name, bool present);
@@ -159,6 +160,7 @@ class HostDirectory {
   // Alias groups read for a form with a ~ while there is no full listing.
   std::unordered_map<std::string, AliasGroupNames> groups_;
   int reads_ = 0;
+  std::size_t probes_asked_ = 0;
 };
 
 }  // namespace taviko

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,73 @@ TEST(DirectoryNamesTest, ALargeDirectoryIsNotKept) {
   EXPECT_EQ(NamesOf(tree.Path("big")).size(), 5000u);
   EXPECT_EQ(NamesOf(tree.Path("big")).size(), 5000u);
   EXPECT_EQ(DirectoryNameReads() - before, 2);
+}
+
+void Touch(const std::string& path) {
+  UniqueFd(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+}
+
+// A directory large enough for a short name to be probed rather than read.
+void FillProbedDirectory(TempTree& tree, const std::string& directory) {
+  tree.Directory(directory);
+  for (int i = 0; i < 2000; ++i) Touch(tree.Path(directory + "/filler" + std::to_string(i)));
+}
+
+// Whatever spelling is found first, the plain form belongs to the spelling
+// that sorts first, as the whole listing gives it.
+TEST(HostDirectoryTest, APlainFormBelongsToItsFirstSpellingProbedOrRead) {
+  TempTree tree;
+  FillProbedDirectory(tree, "d");
+  struct Case {
+    std::vector<std::string> present;
+    std::string owner;  // "" when none
+  };
+  const Case cases[] = {
+      {{"ab.c"}, "ab.c"},
+      {{"ab.c", "AB.C"}, "AB.C"},
+      {{"ab.c", "Ab.c"}, "Ab.c"},
+      {{"aB.c", "Ab.c"}, "Ab.c"},
+      {{"ab.c", "AB.c"}, "AB.c"},
+      {{"aB.C"}, "aB.C"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner.empty() ? "none" : c.owner);
+    for (const std::string& name : c.present) Touch(tree.Path("d/" + name));
+    for (bool listed : {false, true}) {
+      HostDirectory directory(tree.Path("d"));
+      if (listed) directory.All();
+      std::optional<HostDirectory::Entry> found = directory.FindForm("AB.C");
+      EXPECT_EQ(found ? found->host_name : "", c.owner) << (listed ? "listed" : "probed");
+      if (!listed) {
+        EXPECT_EQ(directory.reads(), 0);
+      }
+    }
+    for (const std::string& name : c.present) unlink(tree.Path("d/" + name).c_str());
+  }
+}
+
+// Many names asked in one directory cost no more than about one read of it:
+// once their probes add up to a read, it is read, once.
+TEST(HostDirectoryTest, ProbesOfManyNamesAddUpToOneRead) {
+  TempTree tree;
+  FillProbedDirectory(tree, "d");
+  std::vector<std::string> names;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    names.push_back(std::string("abc") + c + ".dat");
+    Touch(tree.Path("d/" + names.back()));
+  }
+  HostDirectory directory(tree.Path("d"));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string form = names[i];
+    for (char& c : form) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::optional<HostDirectory::Entry> found = directory.FindForm(form);
+    EXPECT_EQ(found ? found->host_name : "", names[i]);
+    if (i == 0) {
+      EXPECT_EQ(directory.reads(), 0) << "the first name is probed";
+    }
+  }
+  EXPECT_EQ(directory.reads(), 1);
 }
 
 TEST(DirectoryNamesTest, AnUnreadableDirectoryFails) {
