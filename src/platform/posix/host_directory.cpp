@@ -221,12 +221,17 @@ HostDirectory::Listing HostDirectory::SortedListing(
   return listing;
 }
 
-HostDirectory::Listing& HostDirectory::FullListing() {
+HostDirectory::Listing& HostDirectory::ReadListing() {
   if (!listing_) {
     std::vector<std::pair<std::string, unsigned char>> read;
     ReadNames([&](std::string_view name, unsigned char type) { read.emplace_back(name, type); });
     listing_ = SortedListing(std::move(read));
   }
+  return *listing_;
+}
+
+HostDirectory::Listing& HostDirectory::FullListing() {
+  ReadListing();
   Settle();
   return *listing_;
 }
@@ -272,9 +277,25 @@ HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
 }
 
 std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {
+  if (form.find('~') == std::string::npos) return OwnerInListing(form);
   Listing& listing = FullListing();
   for (std::size_t i = 0; i < listing.forms.size(); ++i)
     if (listing.forms[i] == form) return Entry{listing.names[i], form, listing.types[i]};
+  return std::nullopt;
+}
+
+// A form without a ~ is no alias: it belongs to the first host name, in
+// bytewise order, whose plain form it is (AssignDosNames gives it that one),
+// found without giving every entry its form. Only names as long as the
+// form's spellings in host bytes can be one.
+std::optional<HostDirectory::Entry> HostDirectory::OwnerInListing(const std::string& form) {
+  Listing& listing = ReadListing();
+  std::size_t length = Cp437ToHostName(form).size();
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    const std::string& name = listing.names[i];
+    if (name.size() != length || listing.removed[i]) continue;
+    if (PlainDosName(name) == form) return Entry{name, form, listing.types[i]};
+  }
   return std::nullopt;
 }
 

@@ -138,7 +138,9 @@ class HostDirectory {
   bool ReadNames(Visit&& visit);
   // Names and types as read, sorted by name, not yet given their forms.
   static Listing SortedListing(std::vector<std::pair<std::string, unsigned char>> read);
-  Listing& FullListing();
+  Listing& ReadListing();  // read and sorted, forms not yet given
+  Listing& FullListing();  // with every entry's form
+  std::optional<Entry> OwnerInListing(const std::string& form);
   void Settle();
   int Handle();  // the open directory, -1 when it cannot be had
   Probe ProbeName(const std::string& host_name);

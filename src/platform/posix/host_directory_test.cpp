@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "testing/posix/temp_tree.h"
 
 namespace taviko {
@@ -145,6 +146,17 @@ TEST(HostDirectoryTest, ProbesOfManyNamesAddUpToOneRead) {
     }
   }
   EXPECT_EQ(directory.reads(), 1);
+}
+
+// The owner of a plain form is looked for among host names as long as the
+// form in host bytes: every byte that folds has host bytes as long as those
+// of what it folds to.
+TEST(HostDirectoryTest, FoldingKeepsTheLengthInHostBytes) {
+  for (int c = 1; c < 256; ++c) {
+    std::string byte(1, static_cast<char>(c));
+    std::string folded(1, FoldNameByte(byte[0]));
+    EXPECT_EQ(Cp437ToHostName(byte).size(), Cp437ToHostName(folded).size()) << c;
+  }
 }
 
 TEST(DirectoryNamesTest, AnUnreadableDirectoryFails) {
