@@ -140,6 +140,9 @@ bool ReadDirectoryNames(int directory_fd,
 }
 
 void ForgetDirectoryNames(const std::string& host_path) {
+  // Asked once for each change this process makes: nothing to ask of the
+  // host while nothing is kept.
+  if (Remembered().empty()) return;
   struct stat status {};
   if (stat(host_path.c_str(), &status) == 0) ForgetNamesOf(status.st_dev, status.st_ino);
 }
