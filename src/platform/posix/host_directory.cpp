@@ -195,6 +195,10 @@ int HostDirectory::Handle() {
 
 void HostDirectory::Release() { fd_.Reset(); }
 
+void HostDirectory::LetGoOfNames() {
+  if (readable_.value_or(false)) ForgetNamesOf(device_, inode_);
+}
+
 bool HostDirectory::SameAs(const HostDirectory& other) const {
   return readable_.value_or(false) && other.readable_.value_or(false) && device_ == other.device_ &&
          inode_ == other.inode_;

@@ -88,6 +88,10 @@ class HostDirectory {
   void Added(const std::string& host_name);
   void Removed(const std::string& host_name);
 
+  // Lets go of what this process keeps of the directory's names for every
+  // reader (ReadDirectoryNames), without asking the host. Never fails.
+  void LetGoOfNames();
+
   // Closes the directory's handle; it is opened again when needed.
   void Release();
   // Whether the directory's handle is open now.
