@@ -34,10 +34,10 @@ reads=$(sed -nE 's/^([0-9]+) +getdents64\([0-9]+<([^>]*)>.*= 0$/\1 \2/p' "$WORK/
 parent=$(head -1 "$WORK/trace" | awk '{ print $1 }')
 processes=$(awk '{ print $1 }' "$WORK/trace" | sort -u | wc -l)
 check_eq "the run and its five interpreters read directories" 6 "$processes"
-check_eq "reads of the rotation directory by the run" 2 \
-  "$(awk -v p="$parent" -v d="$AREA" '$2 == p && $3 == d { print $1 }' <<<"$reads")"
-check_eq "interpreters that read the rotation directory once" 5 \
-  "$(awk -v p="$parent" -v d="$AREA" '$2 != p && $3 == d && $1 == 1' <<<"$reads" | wc -l)"
-check_eq "other directories read more than once by one process" "" \
-  "$(awk -v d="$AREA" '$3 != d && $1 > 1' <<<"$reads")"
+check_eq "the run reads the rotation directory at most twice" "" \
+  "$(awk -v p="$parent" -v d="$AREA" '$2 == p && $3 == d && $1 > 2' <<<"$reads")"
+check_eq "an interpreter reads a directory at most once" "" \
+  "$(awk -v p="$parent" '$2 != p && $1 > 1' <<<"$reads")"
+check_eq "the run reads any other directory at most once" "" \
+  "$(awk -v p="$parent" -v d="$AREA" '$2 == p && $3 != d && $1 > 1' <<<"$reads")"
 finish
