@@ -114,3 +114,6 @@ if(TAVIKO_TESTS)
       TIMEOUT 300)
   endforeach()
 endif()
+
+# The FreeDOS package (TAVIKO.ZIP) and the test of its contents.
+include(${CMAKE_SOURCE_DIR}/cmake/freedos-package.cmake)

@@ -5,10 +5,11 @@
 #   cpack --config build-win32/CPackConfig.cmake      (Windows: a .zip)
 #
 # POSIX: the programs in bin/, their manual pages (compressed) in
-# share/man/man1/, the README, the demo, an example configuration and the
-# scheduling examples in share/doc/taviko/. Windows: one folder with the
-# .exe files, the README, the manual pages as plain text and the examples
-# that apply there.
+# share/man/man1/, the README, the user guide and the design (docs/), the
+# demo, an example configuration and the scheduling examples in
+# share/doc/taviko/. Windows: one folder with the .exe files, the README,
+# the guide and the design, the manual pages as plain text and the
+# examples that apply there.
 # Included at the end of the top-level CMakeLists.txt, once every program's
 # target exists.
 
@@ -81,6 +82,9 @@ if(taviko_man_outputs)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${taviko_doc_dir})
+# The user guide and the design, where the README's links find them.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/docs/design.md
+        DESTINATION ${taviko_doc_dir}/docs)
 if(WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${taviko_doc_dir})
   install(FILES ${CMAKE_SOURCE_DIR}/examples/TAVIKO.CFG ${CMAKE_SOURCE_DIR}/examples/login.cmd

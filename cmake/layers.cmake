@@ -1,5 +1,5 @@
-# The layers of src/ in the order of the README's "Layout" section, bottom
-# up: the `src/NAME/` items of its list. Fails when the README has none.
+# The layers of src/ in the order of a "Layout" section (docs/hacking.md), bottom
+# up: the `src/NAME/` items of its list. Fails when the file has none.
 function(taviko_readme_layers out readme)
   file(STRINGS ${readme} lines)
   set(layers)

@@ -10,23 +10,27 @@
 # Nothing of the DOS machine is kept in the repository: the boot image and
 # the memory managers are given as arguments (FreeDOS's, for example: a
 # bootable floppy with KERNEL.SYS and COMMAND.COM, and HIMEMX.EXE,
-# JEMM386.EXE, JEMMEX.EXE and CWSDPMI.EXE of its FDOS\BIN). A scenario
-# whose file is not given is left out.
+# JEMM386.EXE, JEMMEX.EXE, CWSDPMI.EXE and FDINST.EXE, with FDNPKG.CFG
+# beside it, of its FDOS\BIN). A scenario whose file is not given is left
+# out.
 #
 # Usage: run.sh --boot IMAGE --build BUILD-DOS [--shell COMMAND.COM]
 #          [--himem FILE] [--jemm386 FILE] [--jemmex FILE] [--cwsdpmi FILE]
+#          [--fdinst FILE] [--package ZIP]
 #          [--cpu MODEL] [--jobs N] [--keep DIR] [SCENARIO...]
-# BUILD-DOS is the DOS build's folder (TAVIKO.EXE, SCRDUMP.COM); --shell
+# BUILD-DOS is the DOS build's folder (TAVIKO.EXE, SCRDUMP.COM, TAVIKO.ZIP;
+# --package names another FreeDOS package for the fdinst scenario, which
+# fdinst.sh describes); --shell
 # names the command interpreter on the image (COMMAND.COM); --cpu a QEMU
 # processor model (486: no CMOVcc, so the runtime's emulation of it runs
 # in every mode); --keep a folder for the machines' disks and files. Needs
-# qemu-system-i386, mtools, nasm, perl and python3.
+# qemu-system-i386, mtools, nasm, perl, python3 and unzip.
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 
-boot="" build="" shell=COMMAND.COM jobs=4 keep="" cpu=""
+boot="" build="" shell=COMMAND.COM jobs=4 keep="" cpu="" package=""
 declare -A extra=()
 scenarios=()
 while [ $# -gt 0 ]; do
@@ -34,7 +38,8 @@ while [ $# -gt 0 ]; do
     --boot) boot=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --shell) shell=$2; shift 2 ;;
-    --himem | --jemm386 | --jemmex | --cwsdpmi) extra[${1#--}]=$2; shift 2 ;;
+    --himem | --jemm386 | --jemmex | --cwsdpmi | --fdinst) extra[${1#--}]=$2; shift 2 ;;
+    --package) package=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --cpu) cpu=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
@@ -46,6 +51,7 @@ done
   echo "usage: run.sh --boot IMAGE --build BUILD-DOS [options] [SCENARIO...]" >&2
   exit 2
 }
+[ -n "$package" ] || package=$build/TAVIKO.ZIP
 
 work=$(mktemp -d /tmp/taviko-dos-machine.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -61,6 +67,7 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # himem-384k, where the shell keeps its swap in XMS memory;
 # freeN: a largest free block of N KB; memory-MODE: what is held while the
 # interpreter runs, under VCPI or DPMI (memory: in real mode);
+# fdinst: the FreeDOS package installed, used and removed by FDINST;
 # runtime-MODE: the runtime's CMOVcc emulation and stack check in real
 # mode, under VCPI or under DPMI): what each needs given, its CONFIG.SYS
 # lines, the batch lines before the run, and what it expects (full: every
@@ -70,7 +77,8 @@ mcopy -i "$boot" "::$shell" "$work/SHELL.COM"
 # CMOVcc check right, the exhausted stack reported with exit status 255).
 all_scenarios=(plain himem jemm386 jemm386-ems jemmex cwsdpmi cwsdpmi-himem novcpi free200 free140 comspec-unset
   comspec-missing comspec-other-drive redirected memory memory-vcpi memory-dpmi runtime-raw runtime-vcpi
-  runtime-dpmi xms272 xms240 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb plain-384k himem-384k)
+  runtime-dpmi xms272 xms240 plain-2mb himem-2mb jemm386-2mb jemmex-2mb cwsdpmi-2mb plain-384k himem-384k
+  fdinst)
 # kind SCENARIO: the scenario without the machine's memory.
 kind() {
   local name=${1%-2mb}
@@ -85,6 +93,7 @@ needs() {
     jemmex) echo jemmex ;;
     cwsdpmi | runtime-dpmi | memory-dpmi) echo himem jemm386 cwsdpmi ;;
     cwsdpmi-himem) echo himem cwsdpmi ;;
+    fdinst) echo fdinst ;;
   esac
 }
 config_lines() {
@@ -121,9 +130,10 @@ expectation() {
 
 exit_statuses="1 2 3 4 5 6 7 8 9 10 254 255"
 
-# make_machine DIR SCENARIO: the boot floppy and drive C: of one boot.
-make_machine() {
-  local dir=$1 scenario=$(kind "$2") disk=$1/c.img
+# make_disk DIR: a copy of the boot floppy and an empty FAT16 drive C:
+# (DIR/boot.img, DIR/c.img; the partition starts at byte 32256).
+make_disk() {
+  local dir=$1 disk=$1/c.img
   mkdir -p "$dir"
   cp "$boot" "$dir/boot.img"
   python3 - "$disk" <<'EOF'
@@ -141,8 +151,13 @@ with open(sys.argv[1], "wb") as f:
     f.write(mbr)
     f.truncate(total * 512)
 EOF
-  local c="$disk@@32256"
-  mformat -i "$c" -T $((16 * 63 * 80 - 63)) -h 16 -s 63 -H 63 ::
+  mformat -i "$disk@@32256" -T $((16 * 63 * 80 - 63)) -h 16 -s 63 -H 63 ::
+}
+
+# make_machine DIR SCENARIO: the boot floppy and drive C: of one boot.
+make_machine() {
+  local dir=$1 scenario=$(kind "$2") c=$1/c.img@@32256
+  make_disk "$dir"
   mcopy -i "$c" "$build/TAVIKO.EXE" "$build/SCRDUMP.COM" "$work/POWEROFF.COM" \
     "$work/EAT.COM" "$work/MCBLIST.COM" "$work/XMSEAT.COM" ::
   mcopy -i "$c" "$work/SHELL.COM" ::COMMAND.COM
@@ -319,8 +334,17 @@ judge() {
   printf '| %s | %s | %s | %s | %s | %s |\n' "$2" "$rc" "$files" "$screen" "$note" "$verdict"
 }
 
+source "$here/fdinst.sh"
+
 run_scenario() {
   local scenario=$1 dir=$work/$1
+  if [ "$scenario" = fdinst ]; then
+    fdinst_make_machine "$dir" >"$work/$scenario.setup.log" 2>&1
+    boot "$dir" "$scenario"
+    fdinst_fetch "$dir"
+    fdinst_judge "$dir" >"$dir/row.txt"
+    return
+  fi
   make_machine "$dir" "$scenario" >"$work/$scenario.setup.log" 2>&1
   boot "$dir" "$scenario"
   fetch "$dir"
@@ -334,6 +358,11 @@ for scenario in "${scenarios[@]}"; do
   for name in $(needs "$(kind "$scenario")"); do
     [ -n "${extra[$name]:-}" ] || missing="$missing --$name"
   done
+  if [ "$scenario" = fdinst ]; then
+    [ -f "$package" ] || missing="$missing --package (no $package)"
+    [ -z "${extra[fdinst]:-}" ] || [ -f "$(dirname "${extra[fdinst]}")/FDNPKG.CFG" ] ||
+      missing="$missing FDNPKG.CFG beside FDINST.EXE"
+  fi
   if [ -n "$missing" ]; then
     echo "run.sh: $scenario left out (not given:$missing)" >&2
     continue

@@ -16,7 +16,7 @@ check_eq "one zip" 1 "${#zips[@]}"
 mkdir "$WORK/unzipped"
 (cd "$WORK/unzipped" && cmake -E tar xf "${zips[0]}")
 top=("$WORK"/unzipped/taviko-*-win64)
-for file in taviko.exe README.md LICENSE taviko.txt examples/TAVIKO.CFG examples/login.cmd \
+for file in taviko.exe README.md docs/guide.md docs/design.md LICENSE taviko.txt examples/TAVIKO.CFG examples/login.cmd \
   run-demo.cmd demo/files/TAVIKO.CFG demo/files/welcome1.ans; do
   if [ -f "$top/$file" ]; then pass; else fail "$file not in the zip"; fi
 done

@@ -29,7 +29,7 @@ for program in "${programs[@]}"; do
   if [ -s "$page" ] && gzip -t "$page"; then pass; else fail "$program.1.gz not installed"; fi
 done
 doc="$root/usr/share/doc/taviko"
-for file in README.md copyright demo/run-demo.sh demo/files/TAVIKO.CFG demo/files/welcome1.ans \
+for file in README.md docs/guide.md docs/design.md copyright demo/run-demo.sh demo/files/TAVIKO.CFG demo/files/welcome1.ans \
   examples/TAVIKO.CFG examples/crontab examples/login.sh examples/login.cmd \
   examples/taviko-rotate.service examples/taviko-rotate.timer; do
   if [ -f "$doc/$file" ]; then pass; else fail "share/doc/taviko/$file not installed"; fi
@@ -71,13 +71,16 @@ installed() {
 # A scheduler's environment: no terminal, no input, nothing inherited.
 scheduled() { env -i PATH=/usr/bin:/bin HOME="$WORK" setsid "$@" </dev/null; }
 
-# The crontab line: five time fields, then the command for sh.
-line=$(grep -v '^#' "$doc/examples/crontab" | grep -v '^$')
-check_eq "crontab: one line" 1 "$(printf '%s\n' "$line" | wc -l)"
-read -r minute hour day month weekday command <<<"$line"
+# The crontab lines: five time fields, then the command for sh; and the
+# same command @reboot, so that a run after a power cut settles at once.
+lines=$(grep -v '^#' "$doc/examples/crontab" | grep -v '^$')
+check_eq "crontab: two lines" 2 "$(printf '%s\n' "$lines" | wc -l)"
+read -r minute hour day month weekday command <<<"$(printf '%s\n' "$lines" | grep -v '^@')"
 for field in "$minute" "$hour" "$day" "$month" "$weekday"; do
   if [[ "$field" =~ ^[0-9*,/-]+$ ]]; then pass; else fail "crontab: time field [$field]"; fi
 done
+read -r at_boot boot_command <<<"$(printf '%s\n' "$lines" | grep '^@')"
+check_eq "crontab: the run after boot" "@reboot $command" "$at_boot $boot_command"
 fresh_screens
 status=0
 scheduled sh -c "$(installed "$command")" >"$WORK/cron.out" 2>"$WORK/cron.err" || status=$?
@@ -135,6 +138,10 @@ if grep -q '^RandomizedDelaySec=[1-9]' "$doc/examples/taviko-rotate.timer"; then
 else
   fail "the timer starts at the same second every day (no RandomizedDelaySec=)"
 fi
+# After a power cut the live files settle at the run after boot.
+for setting in '^OnBootSec=[1-9]' '^Persistent=true$'; do
+  if grep -q "$setting" "$doc/examples/taviko-rotate.timer"; then pass; else fail "the timer has no $setting"; fi
+done
 
 # The service's command, run as systemd would run it: in its working
 # directory, with its environment and nothing else.
