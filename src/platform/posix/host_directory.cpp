@@ -376,7 +376,11 @@ void HostDirectory::NoteInGroup(const std::string& host_name, bool present) {
 std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& form) {
   if (!Readable()) return std::nullopt;
   // Only a form with a ~ can be an alias; any other one belongs to the
-  // first of its letter-case variants that exists.
+  // first of its letter-case variants that exists. Asking for them in that
+  // order is the cheapest way to decide: whichever spelling is found first
+  // (the lower-case one, as Linux users name files, is the last), it owns
+  // the form only once every spelling before it is known to be absent, and
+  // a form that nothing holds takes them all.
   if (listing_) return FromListing(form);
   if (form.find('~') != std::string::npos) return FromAliasGroup(form);
   auto known = owners_.find(form);
