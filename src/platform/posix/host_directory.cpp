@@ -46,6 +46,20 @@ bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
   return host_first < 0x80 && FoldNameByte(host_name.front()) == FoldNameByte(first);
 }
 
+// Whether a host name may be a letter-case spelling of a form's capitals
+// in host bytes: as long, and its ASCII bytes the same but for case (other
+// bytes are for PlainDosName to judge). Most names of a directory end here.
+bool MaySpell(std::string_view host_name, std::string_view capitals) {
+  if (host_name.size() != capitals.size()) return false;
+  for (std::size_t i = 0; i < capitals.size(); ++i) {
+    auto byte = static_cast<unsigned char>(host_name[i]);
+    if (byte < 0x80 && static_cast<unsigned char>(capitals[i]) < 0x80 &&
+        FoldNameByte(host_name[i]) != capitals[i])
+      return false;
+  }
+  return true;
+}
+
 long long ChangeTime(const struct stat& status) {
   return static_cast<long long>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
 }
@@ -297,10 +311,10 @@ std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string
 // form's spellings in host bytes can be one.
 std::optional<HostDirectory::Entry> HostDirectory::OwnerInListing(const std::string& form) {
   Listing& listing = ReadListing();
-  std::size_t length = Cp437ToHostName(form).size();
+  std::string spelling = Cp437ToHostName(form);
   for (std::size_t i = 0; i < listing.names.size(); ++i) {
     const std::string& name = listing.names[i];
-    if (name.size() != length || listing.removed[i]) continue;
+    if (listing.removed[i] || !MaySpell(name, spelling)) continue;
     if (PlainDosName(name) == form) return Entry{name, form, listing.types[i]};
   }
   return std::nullopt;
