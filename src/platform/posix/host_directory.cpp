@@ -242,17 +242,27 @@ HostDirectory::Listing HostDirectory::SortedListing(
   return listing;
 }
 
+// The names as read, sorted only when something needs their order: a
+// question about a plain form or two needs none.
 HostDirectory::Listing& HostDirectory::ReadListing() {
   if (!listing_) {
-    std::vector<std::pair<std::string, unsigned char>> read;
-    ReadNames([&](std::string_view name, unsigned char type) { read.emplace_back(name, type); });
-    listing_ = SortedListing(std::move(read));
+    listing_.emplace();
+    ReadNames([&](std::string_view name, unsigned char type) {
+      listing_->unsorted.emplace_back(name, type);
+    });
+    listing_->sorted = false;
   }
   return *listing_;
 }
 
-HostDirectory::Listing& HostDirectory::FullListing() {
+HostDirectory::Listing& HostDirectory::SortedListingNow() {
   ReadListing();
+  if (!listing_->sorted) listing_ = SortedListing(std::move(listing_->unsorted));
+  return *listing_;
+}
+
+HostDirectory::Listing& HostDirectory::FullListing() {
+  SortedListingNow();
   Settle();
   return *listing_;
 }
@@ -312,6 +322,17 @@ std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string
 std::optional<HostDirectory::Entry> HostDirectory::OwnerInListing(const std::string& form) {
   Listing& listing = ReadListing();
   std::string spelling = Cp437ToHostName(form);
+  if (!listing.sorted) {
+    // The first in bytewise order of the names that spell it.
+    const std::pair<std::string, unsigned char>* owner = nullptr;
+    for (const auto& one : listing.unsorted) {
+      if ((!owner || one.first < owner->first) && MaySpell(one.first, spelling) &&
+          PlainDosName(one.first) == form)
+        owner = &one;
+    }
+    if (!owner) return std::nullopt;
+    return Entry{owner->first, form, owner->second};
+  }
   for (std::size_t i = 0; i < listing.names.size(); ++i) {
     const std::string& name = listing.names[i];
     if (listing.removed[i] || !MaySpell(name, spelling)) continue;
@@ -509,7 +530,7 @@ void HostDirectory::Added(const std::string& host_name) {
   if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
   NoteInGroup(host_name, true);
   if (!listing_) return;
-  Listing& listing = *listing_;
+  Listing& listing = SortedListingNow();
   auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
   std::size_t at = it - listing.names.begin();
   if (it != listing.names.end() && *it == host_name) {
@@ -528,7 +549,7 @@ void HostDirectory::Removed(const std::string& host_name) {
   if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
   NoteInGroup(host_name, false);
   if (!listing_) return;
-  Listing& listing = *listing_;
+  Listing& listing = SortedListingNow();
   auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
   if (it == listing.names.end() || *it != host_name) return;
   listing.removed[it - listing.names.begin()] = true;

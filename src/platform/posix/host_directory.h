@@ -128,6 +128,9 @@ class HostDirectory {
     std::vector<bool> removed;       // entries gone since the read
     std::vector<std::string> forms;  // index for index, once names are settled
     bool settled = false;
+    // The names and types as read, before they are sorted into the above.
+    std::vector<std::pair<std::string, unsigned char>> unsorted;
+    bool sorted = true;
   };
   // The names of one alias group (AliasGroupOfName), sorted, and their forms.
   struct AliasGroupNames {
@@ -142,8 +145,9 @@ class HostDirectory {
   bool ReadNames(Visit&& visit);
   // Names and types as read, sorted by name, not yet given their forms.
   static Listing SortedListing(std::vector<std::pair<std::string, unsigned char>> read);
-  Listing& ReadListing();  // read and sorted, forms not yet given
-  Listing& FullListing();  // with every entry's form
+  Listing& ReadListing();       // read, perhaps not yet sorted
+  Listing& SortedListingNow();  // read and sorted, forms not yet given
+  Listing& FullListing();       // with every entry's form
   std::optional<Entry> OwnerInListing(const std::string& form);
   void Settle();
   int Handle();  // the open directory, -1 when it cannot be had
