@@ -33,7 +33,7 @@ def origin(path):
         return "libstdc++ (library)"
     if "libgcc_eh.a" in path: return "libgcc_eh (unwinder)"
     if "libgcc.a" in path: return "libgcc (arithmetic)"
-    if "taviko_dos_runtime" in path: return "DOS runtime (dos/)"
+    if "taviko_dos_runtime" in path or "taviko_dos_c_library" in path: return "DOS runtime (dos/)"
     return "own code (src/)"
 
 def kind(section):

@@ -24,23 +24,27 @@ endfunction()
 set(dos_generated ${CMAKE_BINARY_DIR}/generated)
 taviko_dos_startup_layout(${CMAKE_SOURCE_DIR}/dos/startup.inc ${dos_generated}/dos/startup_layout.h)
 
-# The image's run-time start and C library.
+# The image's run-time start and C library: the pieces the host's tests
+# check too (cmake/dos-c-library.cmake), and the rest.
+include(${CMAKE_SOURCE_DIR}/cmake/dos-c-library.cmake)
+taviko_dos_c_library(taviko_dos_c_library OBJECT)
 add_library(taviko_dos_runtime OBJECT
-  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/heap.cpp
+  dos/runtime.asm dos/runtime.cpp dos/cpu_emulation.cpp dos/libc.cpp dos/stdio.cpp dos/memory.cpp
   dos/unwind_lookup.cpp)
 target_include_directories(taviko_dos_runtime PRIVATE ${CMAKE_SOURCE_DIR} ${dos_generated}
   $<$<COMPILE_LANGUAGE:ASM_NASM>:${CMAKE_SOURCE_DIR}/dos>)
 set_source_files_properties(dos/runtime.asm PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/dos/startup.inc)
 # The C library's loops must not become calls to themselves.
-set_source_files_properties(dos/libc.cpp dos/stdio.cpp dos/heap.cpp PROPERTIES
+set_source_files_properties(dos/libc.cpp dos/stdio.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
 # No exception passes through the start, the C library (but operator new,
-# in heap.cpp) or the processor's emulation: they need no unwind tables.
+# in memory.cpp) or the processor's emulation: they need no unwind tables.
 set_property(SOURCE dos/runtime.cpp dos/libc.cpp dos/stdio.cpp dos/cpu_emulation.cpp APPEND
   PROPERTY COMPILE_OPTIONS "-fno-exceptions;-fno-asynchronous-unwind-tables")
 # The C library stays out of the link-time optimisation: its functions are
 # the ones the compiler's own calls of memcpy and the like must reach.
 target_compile_options(taviko_dos_runtime PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -fno-lto>)
+target_compile_options(taviko_dos_c_library PRIVATE -fno-lto)
 # The DOS platform code calls down to real mode through dos/real_mode.h.
 target_include_directories(taviko_platform PRIVATE ${CMAKE_SOURCE_DIR}/dos)
 
@@ -49,7 +53,7 @@ function(taviko_dos_program target exe_name)
   add_executable(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES SUFFIX ".elf" LINK_DEPENDS
     "${CMAKE_SOURCE_DIR}/dos/image.ld;${CMAKE_SOURCE_DIR}/dos/start.asm;${CMAKE_SOURCE_DIR}/dos/startup.inc;${CMAKE_SOURCE_DIR}/dos/machine.asm;${CMAKE_SOURCE_DIR}/dos/vcpi.asm;${CMAKE_SOURCE_DIR}/dos/dpmi.asm;${CMAKE_SOURCE_DIR}/dos/make_exe.sh")
-  target_link_libraries(${target} PRIVATE taviko_dos_runtime)
+  target_link_libraries(${target} PRIVATE taviko_dos_runtime taviko_dos_c_library)
   taviko_warnings(${target})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND bash ${CMAKE_SOURCE_DIR}/dos/make_exe.sh $<TARGET_FILE:${target}>

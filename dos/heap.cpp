@@ -1,26 +1,22 @@
-// malloc and friends over the heap: the image's memory above 1 MB past its
-// stack (the start-up took it with the image), handed to the free list at
-// the first allocation. First fit over one free list kept in address
-// order; neighbours are joined when a block is freed.
+// malloc and friends (dos/c_library.h) over the memory that TakeHeapMemory
+// gives (in the image: its memory above 1 MB past its stack, which the
+// start-up took with the image), handed to the free list at the first
+// allocation. First fit over one free list kept in address order;
+// neighbours are joined when a block is freed. For the image and, under
+// other names, for the host's tests.
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 
-#include "dos/real_mode.h"
+#include "dos/c_library.h"
 
 using std::size_t;
-
-extern "C" void* memcpy(void* target, const void* source, size_t size);
-extern "C" void* memset(void* target, int byte, size_t size);
-extern "C" char __bss_end[];
-extern "C" std::uint32_t dos_memory_end;
 
 namespace {
 
 // Every block starts with this header and is a multiple of 16 bytes long,
 // so that the memory handed out is aligned to 16 bytes.
-struct Block {
+struct alignas(16) Block {
   size_t size;         // of the whole block, header included
   Block* next;         // in the free list; unused while allocated
   std::uint32_t mark;  // kAllocated while allocated
@@ -56,14 +52,17 @@ void InsertFree(Block* block) {
   }
 }
 
-// Hands the heap to the free list, once: false when that was done.
+// Hands the heap's memory to the free list, once: false when that was
+// done or there is none.
 bool Grow() {
   static bool grown = false;
-  auto start = (reinterpret_cast<std::uintptr_t>(__bss_end) + 15) & ~std::uintptr_t{15};
-  if (grown || dos_memory_end < start + 2 * kHeader) return false;
+  if (grown) return false;
   grown = true;
+  taviko::dos::HeapMemory memory = taviko::dos::TakeHeapMemory();
+  auto start = (memory.start + 15) & ~std::uintptr_t{15};
+  if (memory.end < start + 2 * kHeader) return false;
   auto* block = reinterpret_cast<Block*>(start);
-  block->size = (dos_memory_end - start) & ~size_t{15};
+  block->size = (memory.end - start) & ~size_t{15};
   InsertFree(block);
   return true;
 }
@@ -96,51 +95,36 @@ void* Allocate(size_t request) {
 
 extern "C" {
 
-void* malloc(size_t size) { return Allocate(size); }
+void* TAVIKO_DOS_C(malloc)(size_t size) { return Allocate(size); }
 
-// A block that was not handed out, or is freed twice, means that the
-// program's memory has been overwritten: a fatal error.
-void free(void* memory) {
+void TAVIKO_DOS_C(free)(void* memory) {
   if (memory == nullptr) return;
   auto* block = reinterpret_cast<Block*>(static_cast<char*>(memory) - kHeader);
-  if (block->mark != kAllocated) {
-    taviko::dos::WriteStandardError("\r\nMemory management corrupted\r\n");
-    taviko::dos::Exit(255);
-  }
+  if (block->mark != kAllocated) taviko::dos::HeapCorrupted();
   block->mark = 0;
   InsertFree(block);
 }
 
-void* calloc(size_t count, size_t size) {
-  if (size != 0 && count > 0xFFFFFFFFu / size) return nullptr;
+void* TAVIKO_DOS_C(calloc)(size_t count, size_t size) {
+  if (size != 0 && count > ~size_t{0} / size) return nullptr;
   void* memory = Allocate(count * size);
-  if (memory != nullptr) memset(memory, 0, count * size);
+  if (memory != nullptr) TAVIKO_DOS_C(memset)(memory, 0, count * size);
   return memory;
 }
 
-void* realloc(void* memory, size_t size) {
+void* TAVIKO_DOS_C(realloc)(void* memory, size_t size) {
   if (memory == nullptr) return Allocate(size);
   const auto* block = reinterpret_cast<const Block*>(static_cast<char*>(memory) - kHeader);
   if (BlockSize(size) != 0 && BlockSize(size) <= block->size) return memory;
   void* moved = Allocate(size);
   if (moved == nullptr) return nullptr;
-  memcpy(moved, memory, block->size - kHeader);
-  free(memory);
+  TAVIKO_DOS_C(memcpy)(moved, memory, block->size - kHeader);
+  TAVIKO_DOS_C(free)(memory);
   return moved;
 }
 
-void* aligned_alloc(size_t alignment, size_t size) {
+void* TAVIKO_DOS_C(aligned_alloc)(size_t alignment, size_t size) {
   return alignment <= 16 ? Allocate(size) : nullptr;
 }
 
 }  // extern "C"
-
-// The library's operator new is built for later processors: its CMOV would
-// be emulated at every allocation. The same contract, for the 386.
-void* operator new(size_t size) {
-  void* memory = Allocate(size == 0 ? 1 : size);
-  if (memory == nullptr) throw std::bad_alloc();
-  return memory;
-}
-
-void* operator new[](size_t size) { return operator new(size); }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${1:?the build directory of a -DTAVIKO_FUZZ=ON build}
 seconds=${2:-60}
 jobs=${3:-3}
-names=(run numbers decimal_to_double dos_names text_screen command_line)
+names=(run numbers decimal_to_double dos_names text_screen command_line dos_c_library)
 
 mkdir -p "$build/fuzz-findings"
 run_one() {

@@ -11,7 +11,8 @@ install_programs
 printf 'By serial\r\n1\r\nWELCOME\r\nANS,3\r\nTXT,3\r\nN/A,0\r\nN/A,0\r\nNFO,2\r\n' >"$WORK/serial.cfg"
 
 # DOSBox listens on the port; the sender connects once it does.
-port=$((40000 + RANDOM % 20000))
+random_below 20000
+port=$((40000 + RANDOM_PICK))
 timeout 60 socat -u FILE:"$WORK/serial.cfg" TCP:127.0.0.1:$port,retry=500,interval=0.1 \
   >"$WORK/socat.log" 2>&1 &
 sender=$!

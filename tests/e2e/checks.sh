@@ -61,6 +61,42 @@ check_file_eq() {
 
 # finish: prints the closing line and exits with the outcome.
 finish() {
-  echo "$passes passed, $failures failed"
+  echo "$passes passed, $failures failed${TEST_SEED_USED:+ (seed $TEST_SEED)}"
   [ "$failures" -eq 0 ]
+}
+
+# Every random choice of a test (a moment to kill at, a port, the bytes of
+# a file) comes from one seed: TAVIKO_TEST_SEED when set, to replay a run,
+# else a fresh one. A test that uses it names it on standard error before
+# the first choice and again in its closing line.
+TEST_SEED=${TAVIKO_TEST_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+if ! [[ "$TEST_SEED" =~ ^[0-9]{1,10}$ ]]; then
+  echo "FAIL: TAVIKO_TEST_SEED must be a number, not [$TEST_SEED]" >&2
+  exit 1
+fi
+TEST_SEED_USED=
+test_random_state=$((TEST_SEED % 2147483648))
+
+test_seed_used() {
+  [ -z "$TEST_SEED_USED" ] || return 0
+  TEST_SEED_USED=yes
+  echo "random choices from seed $TEST_SEED (TAVIKO_TEST_SEED=$TEST_SEED replays them)" >&2
+}
+
+# random_below N: sets RANDOM_PICK to the next number, 0 to N-1, of the
+# seeded sequence. Called in the test's own shell (not in $(...) or a
+# pipeline, whose choices the shell would not keep).
+random_below() {
+  test_seed_used
+  test_random_state=$(((test_random_state * 1103515245 + 12345) % 2147483648))
+  RANDOM_PICK=$(((test_random_state >> 8) % $1))
+}
+
+# random_bytes COUNT NAME: writes COUNT bytes that look random and that the
+# seed and NAME determine (a key stream of AES in counter mode).
+random_bytes() {
+  needs openssl openssl
+  test_seed_used
+  head -c "$1" /dev/zero |
+    openssl enc -aes-128-ctr -nosalt -pbkdf2 -iter 1 -pass "pass:$TEST_SEED-$2" 2>/dev/null
 }

@@ -13,7 +13,7 @@ mkdir -p "$dir"
 cd "$dir"
 write_config TAVIKO.CFG LOGO GIF 3 TXT 2 N/A 0 ANS 2 N/A 0
 for ext in gif txt ans; do
-  for n in 1 2 3; do head -c $((100000 * n + 7)) /dev/urandom >"logo$n.$ext"; done
+  for n in 1 2 3; do random_bytes $((100000 * n + 7)) "logo$n.$ext" >"logo$n.$ext"; done
 done
 md5sum logo[0-9].* >"$WORK/variants.md5"
 

@@ -95,7 +95,7 @@ before=$(stat -c '%Y %s %a' logo2.gif)
 check_eq "source untouched" "$before" "$(stat -c '%Y %s %a' logo2.gif)"
 
 # A file size limit below the source: the old target stays, nothing is left.
-head -c 200000 /dev/urandom >big.bin
+random_bytes 200000 big.bin >big.bin
 printf 'old target' >target.bin
 status=0
 (ulimit -f 20 && "$TAVIKO_COMMAND" "/C COPY BIG.BIN TARGET.BIN") >"$WORK/out" || status=$?
@@ -110,8 +110,8 @@ check_eq "size limit: no temporary file" "" "$(ls -A | grep '^\.' || true)"
 # taviko-config keeps its alias TAVIKO~1.
 mkdir "$WORK/kill" "$WORK/copies"
 cd "$WORK/kill"
-head -c 30000000 /dev/urandom >a.bin
-head -c 30000000 /dev/urandom >b.bin
+random_bytes 30000000 a.bin >a.bin
+random_bytes 30000000 b.bin >b.bin
 printf 'old' >live.bin
 cp live.bin old.bin
 printf 'config' >taviko-config
@@ -124,7 +124,8 @@ for i in $(seq 1 16); do
   signal=$([ "$i" -le 10 ] && echo KILL || echo TERM)
   # timeout sends the one signal to its own child only, never to a later
   # process that took a finished copy's process id.
-  timeout --foreground -s "$signal" "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+  random_below 100
+  timeout --foreground -s "$signal" "0.0$(printf %02d "$RANDOM_PICK")" \
     "$TAVIKO_COMMAND" "/C COPY $source LIVE.BIN" >/dev/null 2>&1 || true
   if ! cmp -s live.bin old.bin && ! cmp -s live.bin a.bin && ! cmp -s live.bin b.bin; then
     torn=$((torn + 1))
@@ -162,7 +163,8 @@ rm -f .taviko-copy-Busy01
 # SIGTERM removes the temporary file on its way out.
 left=0
 for i in $(seq 1 12); do
-  timeout --foreground -s TERM "0.0$((RANDOM % 10))$((RANDOM % 10))" \
+  random_below 100
+  timeout --foreground -s TERM "0.0$(printf %02d "$RANDOM_PICK")" \
     "$TAVIKO_COMMAND" "/C COPY A.BIN LIVE.BIN" >/dev/null 2>&1 || true
   if ls -A | has_match '^\.taviko-copy-'; then left=$((left + 1)); fi
   rm -f .taviko-copy-*

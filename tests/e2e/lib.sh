@@ -15,6 +15,7 @@ cleanup() {
   pty_pair_stop
   tmux -L "$TMUX_SOCKET" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
+  remove_hostile_user
 }
 trap cleanup EXIT
 
@@ -192,9 +193,12 @@ tmux_status() { cat "$WORK/tmux-status"; }
 # BBS directory of mode 2775 is: not sticky, so the kernel's rules for links
 # in sticky directories do not step in) and sets
 # HOSTILE_USER (and HOSTILE_UID, HOSTILE_GID) to an unprivileged account
-# that plants files in it, creating the account when it is missing. Ends the
-# test as failed when not run as root: these tests show what a root run does
-# in a directory that other users can write.
+# that plants files in it, creating the account when it is missing; an
+# account made here is removed at exit (one that was there before stays).
+# Ends the test as failed when not run as root: these tests show what a
+# root run does in a directory that other users can write. Such a test
+# changes the machine: CTest labels it root and runs one at a time.
+HOSTILE_USER_MADE=
 hostile_user() {
   if [ "$(id -u)" != 0 ]; then
     echo "FAIL: this test runs as root (it plays root's run against another user)" >&2
@@ -202,13 +206,30 @@ hostile_user() {
   fi
   HOSTILE_USER=taviko-hostile
   if ! id "$HOSTILE_USER" >/dev/null 2>&1; then
-    useradd --system --no-create-home --shell /usr/sbin/nologin "$HOSTILE_USER" 2>/dev/null ||
+    if useradd --system --no-create-home --shell /usr/sbin/nologin \
+      --comment "taviko end-to-end tests" "$HOSTILE_USER" 2>/dev/null; then
+      HOSTILE_USER_MADE=yes
+      echo "made the account $HOSTILE_USER (removed at exit)"
+    else
       id "$HOSTILE_USER" >/dev/null 2>&1
+    fi
   fi
   HOSTILE_UID=$(id -u "$HOSTILE_USER")
   HOSTILE_GID=$(id -g "$HOSTILE_USER")
   chgrp "$HOSTILE_GID" "$WORK"
   chmod 2775 "$WORK"
+}
+
+# remove_hostile_user: removes the account that hostile_user made, if it
+# made one (at exit, by cleanup); says so when it cannot.
+remove_hostile_user() {
+  [ -n "$HOSTILE_USER_MADE" ] || return 0
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    userdel "$HOSTILE_USER" 2>/dev/null && HOSTILE_USER_MADE= && return 0
+    sleep 0.2
+  done
+  echo "WARNING: the account $HOSTILE_USER made by this test could not be removed" >&2
 }
 
 # as_hostile COMMAND...: runs COMMAND as $HOSTILE_USER, without root's

@@ -3,6 +3,8 @@
 # variant, and a full disk (a small tmpfs, where the system lets root mount
 # one). taviko-command says so, the run still ends normally with its
 # message line, the variants are untouched and no temporary file is left.
+# Changes the machine: as root, mounts a small tmpfs in the scratch
+# directory, unmounted at exit.
 source "$(dirname "$0")/lib.sh"
 
 export COMSPEC="$TAVIKO_COMMAND"
@@ -11,7 +13,7 @@ setup() {
   local dir=$1
   printf 'r\r\n1\r\nLOGO\r\nBIN\r\n1\r\nTXT\r\n1\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\n' \
     >"$dir/TAVIKO.CFG"
-  head -c 200000 /dev/urandom >"$dir/logo1.bin"
+  random_bytes 200000 logo1.bin >"$dir/logo1.bin"
   printf 'small' >"$dir/logo1.txt"
   printf 'old' >"$dir/logo.bin"
   cp "$dir/logo1.bin" "$WORK/variant.bin"

@@ -3,6 +3,8 @@
 # whatever keeps the replacement from appearing, the run puts the old file
 # back byte for byte and says so in one line on standard error. Runs killed
 # at random moments lose no file, and the next run leaves no kept file.
+# Changes the machine: as root, mounts a small tmpfs in the scratch
+# directory, unmounted at exit.
 source "$(dirname "$0")/lib.sh"
 
 : "${TAVIKO_CHECK:?the path of the taviko-check executable}"
@@ -16,7 +18,7 @@ setup() {
   write_config "$dir/TAVIKO.CFG" "$2" ANS "$3" N/A 0 N/A 0 N/A 0 N/A 0
   printf 'old live\r\n' >"$dir/welcome.ans"
   cp "$dir/welcome.ans" "$WORK/old.ans"
-  if [ -n "${LARGE:-}" ]; then head -c 300000 /dev/urandom >"$dir/welcome1.ans"; else
+  if [ -n "${LARGE:-}" ]; then random_bytes 300000 welcome1.ans >"$dir/welcome1.ans"; else
     printf 'one\r\n' >"$dir/welcome1.ans"; fi
   printf 'two\r\n' >"$dir/welcome2.ans"
 }
@@ -151,7 +153,8 @@ for ((i = 0; i < 200; i++)); do
   (cd "$dir" && exec "$TAVIKO") </dev/null >/dev/null 2>&1 &
   pid=$!
   # A moment anywhere in the run, on any machine: a few spins of the shell.
-  for ((spin = RANDOM % 3000; spin > 0; spin--)); do :; done
+  random_below 3000
+  for ((spin = RANDOM_PICK; spin > 0; spin--)); do :; done
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   for name in welcome.ans welcome.txt; do

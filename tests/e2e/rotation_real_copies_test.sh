@@ -16,7 +16,7 @@ setup() {
   for ext in gif txt ans; do
     printf 'live %s' "$ext" >"$dir/logo.$ext"
     for n in 1 2 3; do
-      head -c $((1000 * n + 7)) /dev/urandom >"$dir/logo$n.$ext"
+      random_bytes $((1000 * n + 7)) "logo$n.$ext" >"$dir/logo$n.$ext"
     done
   done
   (cd "$dir" && md5sum logo[0-9].* >"$WORK/variants.md5")

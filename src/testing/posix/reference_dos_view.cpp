@@ -11,11 +11,31 @@
 
 #include "base/dos_names.h"
 #include "platform/kept_names.h"
-#include "platform/posix/dos_path_walk.h"
 #include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
+
+// The non-empty parts of `text` between any of the `separators`.
+std::vector<std::string> Parts(std::string_view text, std::string_view separators) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (separators.find(c) == std::string_view::npos) {
+      part += c;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::string HostChild(const std::string& directory, std::string_view name) {
+  std::string child = directory.ends_with('/') ? directory : directory + '/';
+  return child.append(name);
+}
 
 // The names of one host directory, sorted bytewise, with their 8.3 forms.
 struct Listing {
@@ -46,7 +66,7 @@ std::optional<Listing> ReadListing(const std::string& host_directory) {
 
 DosEntry MakeEntry(const std::string& host_directory, const std::string& host_name,
                    const std::string& dos_name) {
-  DosEntry entry{dos_name, host_name, JoinHost(host_directory, host_name)};
+  DosEntry entry{dos_name, host_name, HostChild(host_directory, host_name)};
   struct stat status {};
   if (stat(entry.host_path.c_str(), &status) != 0 && lstat(entry.host_path.c_str(), &status) != 0)
     status.st_mode = 0;
@@ -58,8 +78,6 @@ DosEntry MakeEntry(const std::string& host_directory, const std::string& host_na
   entry.link = lstat(entry.host_path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   return entry;
 }
-
-bool IsHostSeparator(char c) { return c == '/'; }
 
 std::optional<std::string> RealDirectory(const std::string& path) {
   std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
@@ -73,8 +91,7 @@ std::optional<std::string> RealDirectory(const std::string& path) {
 std::optional<std::string> DosFormBelow(const std::string& root, const std::string& host_path) {
   std::string dos_form;
   std::string host = root;
-  for (std::string_view part :
-       SplitComponents(std::string_view(host_path).substr(root.size()), IsHostSeparator)) {
+  for (const std::string& part : Parts(std::string_view(host_path).substr(root.size()), "/")) {
     std::optional<Listing> listing = ReadListing(host);
     if (!listing) return std::nullopt;
     auto it = std::lower_bound(listing->host_names.begin(), listing->host_names.end(), part);
@@ -83,7 +100,7 @@ std::optional<std::string> DosFormBelow(const std::string& root, const std::stri
     if (dos_name.empty()) return std::nullopt;
     if (!dos_form.empty()) dos_form += '\\';
     dos_form += dos_name;
-    host = JoinHost(host, part);
+    host = HostChild(host, part);
   }
   return dos_form;
 }
@@ -128,21 +145,46 @@ std::optional<std::string> ReferenceDosView::CurrentDirectory(char letter) const
   return current_directory_;
 }
 
+std::optional<ReferenceDosView::Walked> ReferenceDosView::Walk(std::string_view path) const {
+  auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) return std::nullopt;
+  bool has_drive = path.size() >= 2 && path[1] == ':';
+  Walked walked{has_drive ? FoldNameByte(path[0]) : current_drive_, {}};
+  std::string_view rest = has_drive ? path.substr(2) : path;
+  // A relative path on the current drive goes on from its current
+  // directory; on any other drive, from the root.
+  std::string whole;
+  if ((rest.empty() || !is_separator(rest[0])) && walked.letter == current_drive_) {
+    if (!current_directory_) return std::nullopt;
+    whole = *current_directory_ + '\\';
+  }
+  whole.append(rest);
+  for (const std::string& part : Parts(whole, "\\/")) {
+    if (part == "..") {
+      if (walked.components.empty()) return std::nullopt;
+      walked.components.pop_back();
+    } else if (part != ".") {
+      walked.components.push_back(part);
+    }
+  }
+  return walked;
+}
+
 std::optional<ReferenceDosView::Resolved> ReferenceDosView::ResolveParent(
     std::string_view path) const {
-  std::optional<DosPathWalk> walk = WalkDosPath(path, current_drive_, current_directory_);
-  if (!walk) return std::nullopt;
-  const Drive* drive = DriveOf(walk->letter);
+  std::optional<Walked> walked = Walk(path);
+  if (!walked) return std::nullopt;
+  const Drive* drive = DriveOf(walked->letter);
   if (!drive) return std::nullopt;
-  const std::vector<std::string_view>& components = walk->components;
+  const std::vector<std::string>& components = walked->components;
   Resolved resolved{drive->host_root, ""};
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     std::optional<Listing> listing = ReadListing(resolved.host_directory);
     std::optional<std::size_t> index = listing ? listing->Find(components[i]) : std::nullopt;
     if (!index) return std::nullopt;
-    resolved.host_directory = JoinHost(resolved.host_directory, listing->host_names[*index]);
+    resolved.host_directory = HostChild(resolved.host_directory, listing->host_names[*index]);
   }
-  if (!components.empty()) resolved.last = std::string(components.back());
+  if (!components.empty()) resolved.last = components.back();
   return resolved;
 }
 

@@ -3,6 +3,9 @@
 // The DOS view the plain way, for differential tests of the real one: every
 // question reads, sorts and names whole directories afresh, from the drive
 // root down, and stats every entry. Slow, and simple enough to trust.
+// It walks DOS paths (drive, current directory, . and ..) and joins host
+// paths with code of its own that repeats the real view's on purpose, so
+// that a fault in one is not in both: keep the two apart.
 
 #include <optional>
 #include <string>
@@ -35,7 +38,13 @@ class ReferenceDosView {
     std::string host_directory;
     std::string last;
   };
+  // Where a DOS path leads: its drive and its components from the root.
+  struct Walked {
+    char letter;
+    std::vector<std::string> components;
+  };
   const Drive* DriveOf(char letter) const;
+  std::optional<Walked> Walk(std::string_view path) const;
   std::optional<Resolved> ResolveParent(std::string_view path) const;
 
   std::vector<Drive> drives_;
