@@ -17,8 +17,10 @@ for ext in ans asc txt gif htm; do
 done
 printf '%s\r\n' TAVIKO 0 'C:\AREA\WELCOME' ANS 3 ASC 3 TXT 3 GIF 3 HTM 3 >"$WORK/c/TAVIKO.CFG"
 
+# LeakSanitizer, in the sanitizer build, cannot work under ptrace.
 status=0
 (cd "$WORK/c" && env COMSPEC="$TAVIKO_COMMAND" TAVIKO_DRIVES="C=$WORK/c" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   strace -f -qq -y -o "$WORK/trace" -e trace=getdents64 "$TAVIKO" \
   </dev/null >"$WORK/out.bin" 2>"$WORK/err.txt") || status=$?
 check_eq "exit status" 0 "$status"
