@@ -141,7 +141,11 @@ bool ReadDirectoryNames(int directory_fd,
   ForgetNamesOf(status.st_dev, status.st_ino);
   RememberedNames kept{status.st_dev,  status.st_ino,  status.st_ctim,
                        status.st_mtim, status.st_size, {}};
-  bool keep = EstimatedEntries(status.st_size) <= kRememberedEntries;
+  // A host that stamps whole seconds only (a stamp without nanoseconds, as
+  // some network file systems give) could change a directory within the
+  // second of its stamp unseen: what it holds is not kept.
+  bool keep = EstimatedEntries(status.st_size) <= kRememberedEntries &&
+              (status.st_ctim.tv_nsec != 0 || status.st_mtim.tv_nsec != 0);
   ReadFromHost(fd.get(), [&](std::string_view name, unsigned char type) {
     if (keep && kept.names.size() <= kRememberedEntries) kept.names.emplace_back(name, type);
     visit(name, type);
