@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,8 +172,13 @@ std::size_t EstimatedEntries(long long size_on_host) {
   return size_on_host <= 0 ? 0 : static_cast<std::size_t>(size_on_host) / 24;
 }
 
-bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries) {
-  return probes <= 4 + estimated_entries / 4;
+FailedLookups FailedLookupsOf(long long file_system_type) {
+  constexpr long long kExt4 = 0xEF53;  // EXT4_SUPER_MAGIC, also ext2 and ext3
+  return file_system_type == kExt4 ? FailedLookups::kRemembered : FailedLookups::kCostly;
+}
+
+bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries, FailedLookups lookups) {
+  return probes <= 4 + estimated_entries / (lookups == FailedLookups::kRemembered ? 2 : 4);
 }
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
@@ -189,6 +195,9 @@ bool HostDirectory::Readable() {
       inode_ = status.st_ino;
       estimated_entries_ = EstimatedEntries(status.st_size);
       changed_ = ChangeTime(status);
+      struct statfs file_system {};
+      if (fstatfs(fd_.get(), &file_system) == 0)
+        failed_lookups_ = FailedLookupsOf(static_cast<long long>(file_system.f_type));
     }
   }
   return *readable_;
@@ -298,8 +307,8 @@ void HostDirectory::Settle() {
 // name by name.
 bool HostDirectory::MayProbe(std::size_t probes) {
   if (estimated_entries_ > kWeighedTogetherLimit)
-    return ProbingIsCheaper(probes, estimated_entries_);
-  return ProbingIsCheaper(probes_asked_ + probes, estimated_entries_);
+    return ProbingIsCheaper(probes, estimated_entries_, failed_lookups_);
+  return ProbingIsCheaper(probes_asked_ + probes, estimated_entries_, failed_lookups_);
 }
 
 HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {

@@ -41,9 +41,17 @@ int DirectoryNameReads();
 // How many entries a host directory of `size_on_host` bytes (its st_size)
 // holds, as a guess.
 std::size_t EstimatedEntries(long long size_on_host);
+// What a failed lookup costs on a host file system, told by its type
+// (statfs's f_type): where the kernel keeps a record of the names that are
+// not there (ext4), a probe asked before costs about what reading one or
+// two entries costs; tmpfs keeps none, and a probe costs about what four
+// entries do, as it is taken to on every other file system.
+enum class FailedLookups { kCostly, kRemembered };
+FailedLookups FailedLookupsOf(long long file_system_type);
 // Whether asking the host for `probes` names costs less than reading the
 // names of a directory of about `estimated_entries`.
-bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries);
+bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries,
+                      FailedLookups lookups = FailedLookups::kCostly);
 
 // One host directory as the DOS view sees it, read no more than the answers
 // need: a name that is a plain 8.3 form is decided by asking the host for
@@ -162,6 +170,7 @@ class HostDirectory {
   UniqueFd fd_;
   std::optional<bool> readable_;
   std::size_t estimated_entries_ = 0;
+  FailedLookups failed_lookups_ = FailedLookups::kCostly;
   unsigned long long device_ = 0, inode_ = 0;
   long long changed_ = 0;
   std::optional<Listing> listing_;

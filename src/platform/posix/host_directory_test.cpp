@@ -159,6 +159,25 @@ TEST(HostDirectoryTest, FoldingKeepsTheLengthInHostBytes) {
   }
 }
 
+TEST(HostDirectoryTest, ProbesWeighAsFailedLookupsCost) {
+  struct Case {
+    long long file_system_type;
+    std::size_t probes;
+    std::size_t entries;
+    bool cheaper;
+  };
+  constexpr long long kExt4 = 0xEF53, kTmpfs = 0x01021994, kFuse = 0x65735546;
+  const Case cases[] = {
+      {kExt4, 4, 0, true},       {kExt4, 5, 0, false},      {kExt4, 504, 1000, true},
+      {kExt4, 505, 1000, false}, {kTmpfs, 254, 1000, true}, {kTmpfs, 255, 1000, false},
+      {kFuse, 254, 1000, true},  {kFuse, 255, 1000, false}, {kTmpfs, 1023, 100000, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProbingIsCheaper(c.probes, c.entries, FailedLookupsOf(c.file_system_type)), c.cheaper)
+        << std::hex << c.file_system_type << std::dec << " " << c.probes << " " << c.entries;
+  }
+}
+
 TEST(DirectoryNamesTest, AnUnreadableDirectoryFails) {
   EXPECT_FALSE(ReadDirectoryNames(-1, [](std::string_view, unsigned char) {}));
 }
