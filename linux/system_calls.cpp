@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -105,6 +106,9 @@ int stat(const char* path, struct stat* status) noexcept {
 }
 int lstat(const char* path, struct stat* status) noexcept {
   return fstatat(AT_FDCWD, path, status, AT_SYMLINK_NOFOLLOW);
+}
+int fstatfs(int fd, struct statfs* status) noexcept {
+  return static_cast<int>(Call(SYS_fstatfs, fd, status));
 }
 
 // ---- names
