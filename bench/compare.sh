@@ -363,7 +363,7 @@ rss_alias() {  # PROGRAM: taviko or taviko-command, on the base path through the
 kib() { awk -v b="$1" 'BEGIN { printf "%.0f KB", b / 1024 }'; }
 command_bytes=$(stat -c %s "$WORK/taviko-command.stripped")
 empty_bytes=$(stat -c %s "$WORK/empty")
-rows+=("| taviko-command static binary, stripped | $(kib "$command_bytes") | empty static C program $(kib "$empty_bytes") | $(awk -v a="$command_bytes" -v b="$empty_bytes" 'BEGIN { printf "%.2f", a / b }') | <= 300 KB | |")
+rows+=("| taviko-command static binary, stripped | $(kib "$command_bytes") | empty static C program $(kib "$empty_bytes") | $(awk -v a="$command_bytes" -v b="$empty_bytes" 'BEGIN { printf "%.2f", a / b }') | | |")
 DOS_BUILD=${DOS_BUILD:-$(dirname "$build")/build-dos}
 if [ -f "$DOS_BUILD/TAVIKO.EXE" ]; then
   exe_bytes=$(stat -c %s "$DOS_BUILD/TAVIKO.EXE")

@@ -1,12 +1,11 @@
 # The layering test: cmake -DSOURCE_DIR=<checkout> -P cmake/check-layers.cmake
 #
-# Reads the layer list of the "Layout" section of docs/hacking.md (the `src/NAME/`
-# items, bottom up) and fails, naming every offending line, when a file
-# under src/ includes "NAME/..." of a layer listed above its own. The unit
-# tests (*_test.cpp) may also include the test support (src/testing/); the
-# code of one system (a posix/, win32/ or dos/ folder) includes no other
-# system's folder; a system's support.h is included only by that system's
-# folders.
+# Reads the layer list of cmake/layers.cmake (bottom up) and fails, naming
+# every offending line, when a file under src/ includes "NAME/..." of a
+# layer listed above its own. The unit tests (*_test.cpp) may also include
+# the test support (src/testing/); the code of one system (a posix/, win32/
+# or dos/ folder) includes no other system's folder; a system's support.h
+# is included only by that system's folders.
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<checkout> -P check-layers.cmake")
@@ -14,7 +13,7 @@ endif()
 set(systems posix win32 dos)
 
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
-taviko_readme_layers(layers ${SOURCE_DIR}/docs/hacking.md)
+set(layers ${TAVIKO_LAYERS})
 
 set(faults 0)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
@@ -22,7 +21,7 @@ foreach(file IN LISTS files)
   string(REGEX MATCH "^[a-z_]+" own ${file})
   list(FIND layers ${own} own_rank)
   if(own_rank EQUAL -1)
-    message(SEND_ERROR "src/${file}: its folder src/${own}/ is not in the layer list of docs/hacking.md")
+    message(SEND_ERROR "src/${file}: its folder src/${own}/ is not in the layer list of cmake/layers.cmake")
     math(EXPR faults "${faults} + 1")
     continue()
   endif()
@@ -45,7 +44,7 @@ foreach(file IN LISTS files)
     endif()
     set(fault "")
     if(rank GREATER own_rank AND NOT (layer STREQUAL "testing" AND file MATCHES "_test\\.cpp$"))
-      set(fault "src/${layer}/ is above src/${own}/ in the layer list of docs/hacking.md")
+      set(fault "src/${layer}/ is above src/${own}/ in the layer list of cmake/layers.cmake")
     elseif(NOT own_system STREQUAL "" AND NOT target_system STREQUAL ""
            AND NOT own_system STREQUAL target_system)
       set(fault "${own_system} code includes ${target_system} code")

@@ -94,8 +94,8 @@ if(WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/demo/run-demo.cmd DESTINATION ${taviko_doc_dir})
 else()
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${taviko_doc_dir})
-  # The one lintian override: the deliberately static taviko-command.
-  if(TARGET taviko-command AND TAVIKO_STATIC_LINK_WORKS)
+  # The one lintian override: the deliberately static (PIE) taviko-command.
+  if(TARGET taviko-command AND TAVIKO_STATIC_PIE_WORKS)
     install(FILES ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME taviko)
   endif()

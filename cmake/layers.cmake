@@ -1,23 +1,6 @@
-# The layers of src/ in the order of a "Layout" section (docs/hacking.md), bottom
-# up: the `src/NAME/` items of its list. Fails when the file has none.
-function(taviko_readme_layers out readme)
-  file(STRINGS ${readme} lines)
-  set(layers)
-  set(in_layout OFF)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^## ")
-      if(line STREQUAL "## Layout")
-        set(in_layout ON)
-      else()
-        set(in_layout OFF)
-      endif()
-    elseif(in_layout AND line MATCHES "^- `src/([a-z_]+)/`")
-      list(APPEND layers ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  list(LENGTH layers count)
-  if(count LESS 2)
-    message(FATAL_ERROR "${readme}: no layer list in its Layout section")
-  endif()
-  set(${out} ${layers} PARENT_SCOPE)
-endfunction()
+# The layers of src/, bottom up: the folder src/NAME/ of each. A layer's
+# code includes from, and its library links, only the layers before it in
+# this list (cmake/check-layers.cmake reads every include; taviko_layer in
+# CMakeLists.txt refuses a link that points up). The unit tests may also
+# include the test support, src/testing/, the last layer.
+set(TAVIKO_LAYERS base platform screen command rotation run check testing)

@@ -131,7 +131,6 @@ int RunSession(taviko::FileSystem& files) {
 int main(int argc, char** argv) {
   using namespace taviko;
   try {
-    PrepareSafeReplacement();
     Invocation invocation = ParseInvocation(CommandTail(argc, argv));
     if (invocation.usage) {
       WriteAll(STDOUT_FILENO, kUsage);
@@ -148,6 +147,10 @@ int main(int argc, char** argv) {
       WriteAll(STDERR_FILENO, "usage: taviko-command [/C command-line]\n");
       return 2;
     }
+    // From here on a command may replace a file: the signals that would
+    // leave its temporary file behind are handled, the usage and the
+    // version never need them.
+    PrepareSafeReplacement();
     if (!isatty(STDOUT_FILENO) && WantsUtf8Stream(EnvironmentStrings())) utf8_output.emplace();
     if (!HasDescriptorsForCopies()) {
       // What DOS says when a program has no handle left.

@@ -78,7 +78,8 @@ for program in "$root"/usr/bin/*; do
   LC_ALL=C readelf -S -d -l "$program" >"$WORK/elf.txt"
   if grep -q ' \.comment ' "$WORK/elf.txt"; then fail "$name: a .comment section"; else pass; fi
   if grep -q 'GNU_RELRO' "$WORK/elf.txt"; then pass; else fail "$name: no RELRO"; fi
-  if grep -q 'NEEDED' "$WORK/elf.txt"; then
+  # A static PIE has a dynamic section too, for its own relocations.
+  if grep -q 'Dynamic section' "$WORK/elf.txt"; then
     if grep -q 'BIND_NOW\|FLAGS.*NOW' "$WORK/elf.txt"; then pass; else fail "$name: not bound now"; fi
   fi
 done
@@ -91,7 +92,7 @@ check_eq "lintian: exit status ($(grep -v '^running with root' "$WORK/lintian.tx
 if grep -E '^[EW]: ' "$WORK/lintian.txt"; then fail "lintian: errors or warnings"; else pass; fi
 overrides="$root/usr/share/lintian/overrides/taviko"
 if [ -f "$overrides" ]; then
-  check_eq "the one lintian override" "taviko: statically-linked-binary [usr/bin/taviko-command]" \
+  check_eq "the one lintian override" "taviko: shared-library-lacks-prerequisites [usr/bin/taviko-command]" \
     "$(grep -v '^#' "$overrides")"
 fi
 # Owned by root, as dpkg would install them.
