@@ -52,8 +52,8 @@ foreach(program ${taviko_programs})
   set(page ${CMAKE_SOURCE_DIR}/man/${program}.1)
   if(WIN32)
     if(NOT TAVIKO_GROFF OR NOT TAVIKO_COL)
-      message(WARNING "groff or col not found (Debian: groff-base, bsdextrautils): "
-                      "the manual pages are left out of the package")
+      message(NOTICE "groff or col was not found (Debian: groff-base, bsdextrautils): "
+                     "the manual pages are not rendered, and cpack makes no package")
       break()
     endif()
     set(output ${CMAKE_BINARY_DIR}/man/${program}.txt)
@@ -142,6 +142,14 @@ systemd timer.
 
 The package holds ${taviko_package_contents}")
 set(CPACK_STRIP_FILES ON)
+# cmake/package-check.cmake refuses a package without its Depends or its
+# manual pages.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package-check.cmake)
+if(taviko_man_outputs)
+  set(CPACK_TAVIKO_MANUAL_PAGES ON)
+else()
+  set(CPACK_TAVIKO_MANUAL_PAGES OFF)
+endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

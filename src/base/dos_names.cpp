@@ -227,6 +227,10 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_nam
   return forms;
 }
 
+std::string AliasWithNumber(std::string_view host_name, unsigned number) {
+  return AliasName(BasisOf(host_name), number);
+}
+
 bool MayBeAliasOf(std::string_view form, std::string_view host_name) {
   // The number follows the last ~ of the name part (the basis may hold one).
   std::size_t end = std::min(form.find('.'), form.size());

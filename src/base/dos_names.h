@@ -39,6 +39,11 @@ std::optional<std::string> PlainDosName(std::string_view host_name);
 // for which no alias is left gets an empty form: it is not seen.
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& host_names);
 
+// The alias NAME~N.EXT that AssignDosNames makes of `host_name` when N,
+// `number` (from 1), is its number; empty when no alias has room for it.
+// Whether the name gets an alias at all is not asked.
+std::string AliasWithNumber(std::string_view host_name, unsigned number);
+
 // Whether `form` is the alias NAME~N.EXT that AssignDosNames makes of
 // `host_name` when N is its number: a check that a claimed alias at least
 // fits the name (it does not tell whether the name has that number). False

@@ -79,6 +79,11 @@ TEST(AssignDosNamesTest, LongNumbersShortenTheNameAndEveryAliasIsUnique) {
   std::set<std::string> unique(forms.begin(), forms.end());
   EXPECT_EQ(unique.size(), forms.size());
   for (const std::string& form : forms) EXPECT_EQ(PlainDosName(form), form);
+  // Each is the alias of its name with its number.
+  for (unsigned i : {0u, 9u, 99u, 999u})
+    EXPECT_EQ(AliasWithNumber(names[i], i + 1), forms[i]) << names[i];
+  EXPECT_EQ(AliasWithNumber("bbs-screens", 1), "BBS-SC~1");
+  EXPECT_EQ(AliasWithNumber("index.html", 2), "INDEX~2.HTM");
 }
 
 TEST(AssignDosNamesTest, NamesWithoutCodePageFormGetUnderscores) {

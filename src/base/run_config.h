@@ -19,6 +19,11 @@ struct RotationSlot {
   // From the file rotation; empty for a slot that is not in use.
   std::string target_name;
   std::string copy_command_line;
+  // Set by the deletion when a live file could not be moved aside: the
+  // slot is given up, nothing of it is copied.
+  bool given_up = false;
+  // Set by the copy when the interpreter ended with status 0.
+  bool copy_ended_well = false;
 };
 
 // Everything one run works from. Lives for the whole run.

@@ -35,18 +35,10 @@ void ReportRecords(const ConfigTrace& trace, FileSystem& file_system, ReportText
   }
   for (const std::string& hint : RecordHints(trace)) report.Line("hint: " + hint);
   std::vector<int> swallowing = RecordsWithLoneLineFeeds(trace);
-  if (!swallowing.empty()) {
-    std::string names;
-    for (int number : swallowing)
-      names +=
-          (names.empty() ? "" : ", ") + std::to_string(number) + " (" + RecordKind(number) + ")";
-    report.Line(
-        "warning: line feeds without a carriage return were taken into record" +
-        std::string(swallowing.size() > 1 ? "s " : " ") + names +
-        ": a line ends only at a carriage return, so a file saved with Unix line ends "
-        "runs several lines into one record; " +
-        LoneLineFeedHint(ThisHostHabits(), ConfigHostFile(trace.config.config_name, file_system)));
-  }
+  if (!swallowing.empty())
+    report.Line("warning: " +
+                LoneLineFeedWarning(swallowing, ThisHostHabits(),
+                                    ConfigHostFile(trace.config.config_name, file_system)));
 }
 
 void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportText& report) {
@@ -69,9 +61,12 @@ void ReportUnreadable(const ConfigTrace& trace, FileSystem& file_system, ReportT
     report.Line(
         "A run as root reads only a configuration file that root owns and that neither "
         "its group nor others may write.");
-  if (trace.failed_step == 0 && trace.failure == ErrorKind::kFileNotFound &&
+  if (trace.failed_step == 0 &&
+      (trace.failure == ErrorKind::kFileNotFound || trace.failure == ErrorKind::kPathNotFound) &&
       ClassifyConfigName(trace.config.config_name) == ConfigSource::kFile) {
-    std::string hint = ConfigNotFoundHint(trace.config.config_name, file_system);
+    std::string hint = trace.failure == ErrorKind::kFileNotFound
+                           ? ConfigNotFoundHint(trace.config.config_name, file_system)
+                           : ConfigDirectoryHint(trace.config.config_name, file_system);
     if (!hint.empty()) report.Line("  hint: " + hint);
   }
   report.Line("A run shows the configuration report and changes nothing:");

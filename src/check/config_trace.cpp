@@ -56,14 +56,6 @@ ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_syst
   return trace;
 }
 
-std::string RecordKind(int number) {
-  if (number == 1) return "reserved text";
-  if (number == 2) return "reserved number";
-  if (number == 3) return "base path";
-  int slot = (number - 2) / 2;
-  return (number % 2 == 0 ? "extension " : "count ") + std::to_string(slot);
-}
-
 std::string RecordValue(const RunConfig& config, int number) {
   auto quoted = [](const std::string& text) { return "\"" + ShownBytes(text) + "\""; };
   auto numeric = [](float value) { return TrimLeadingBlanks(StringForm(value)); };

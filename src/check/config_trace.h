@@ -38,8 +38,6 @@ struct ConfigTrace {
 ConfigTrace TraceRunConfig(const std::string& config_name, FileSystem& file_system,
                            DeviceOpener& devices, bool runs_as_root = false);
 
-// "reserved text", "reserved number", "base path", "extension 2", "count 2".
-std::string RecordKind(int number);
 // The value a record gave: a text in quotation marks, a number in the
 // form the status table uses.
 std::string RecordValue(const RunConfig& config, int number);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "base/command_options.h"
 #include "base/version.h"
 #include "check/config_check.h"
 #include "platform/device_opener.h"
@@ -13,6 +14,7 @@
 #include "platform/host_file_facts.h"
 #include "platform/host_habits.h"
 #include "platform/interpreter_host.h"
+#include "run/config_reader.h"
 #include "run/program_options.h"
 
 namespace {
@@ -40,8 +42,18 @@ int main(int argc, char** argv) {
   using namespace taviko;
   try {
     std::string tail = CommandTail(argc, argv);
-    bool slash_help = ThisHostHabits().slash_help;
-    ProgramRequest request = ParseProgramRequest(tail, slash_help);
+    HostHabits habits = ThisHostHabits();
+    bool slash_help = habits.slash_help;
+    std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
+    ProgramOptions options = ParseProgramOptions(
+        tail, slash_help,
+        [&file_system](std::string_view named) { return NamesConfigFile(named, *file_system); });
+    ProgramRequest request = options.request;
+    if (request == ProgramRequest::kBadOption) {
+      std::string text = BadOptionText("taviko-check", options.complaint, "\n");
+      std::fputs(text.c_str(), stderr);
+      return kBadOptionExitStatus;
+    }
     if (request == ProgramRequest::kHelp) {
       std::fputs(kUsage, stdout);
       std::fputs(slash_help ? "  /?, --help     display this help and exit\n"
@@ -55,11 +67,10 @@ int main(int argc, char** argv) {
                   kVersion.data());
       return 0;
     }
-    std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
     CheckServices services{*file_system,          *devices,        EnvironmentStrings(),
                            ThisInterpreterHost(), FactsOfHostPath, RunsAsRoot()};
-    CheckOutcome outcome = CheckConfiguration(tail, services);
+    CheckOutcome outcome = CheckConfiguration(options.config_tail, services);
     std::fwrite(outcome.text.data(), 1, outcome.text.size(), stdout);
     std::fflush(stdout);
     return outcome.exit_status;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "base/dos_names.h"
 #include "base/number_text.h"
 #include "base/run_error.h"
 #include "base/text.h"
@@ -27,11 +28,71 @@ namespace {
 constexpr std::size_t kMaxChecked = 1000;
 constexpr std::size_t kMaxListed = 12;
 
+// The kept files of the live file's name and the copies' temporary files
+// in its directory that programs left, each with its owner and what the
+// next run (or copy) does with it.
+void ReportLeftBehind(const std::string& path, bool temporaries, FileSystem& files,
+                      ReportText& report) {
+  std::string pattern = SplitDosPath(path).second;
+  for (const LeftBehindFile& left : files.LeftBehindIn(path)) {
+    if (left.temporary) {
+      if (!temporaries) continue;
+      report.Line("  temporary file " + left.hidden_name + " of a copy, made by " + left.owner +
+                  ": the next copy in this directory " +
+                  (left.owner_gone ? "removes it" : "leaves it (its owner may still write it)"));
+      continue;
+    }
+    if (!MatchesDosPattern(pattern, SplitDosPath(left.kept_from).second)) continue;
+    std::string next = "leaves it (its owner may still need it)";
+    if (left.owner_gone)
+      next = files.Look(left.kept_from).kind == FileEntry::Kind::kFile
+                 ? "removes it if its name holds another file"
+                 : "puts it back (its name is empty)";
+    report.Line("  kept file " + left.hidden_name + " (of " + left.kept_from + "), made by " +
+                left.owner + ": the next run " + next);
+  }
+}
+
+// Whether the directory of a full DOS path exists (a drive's root does).
+bool DirectoryExists(const std::string& dos_path, FileSystem& files) {
+  std::string directory = DirectoryOf(dos_path);
+  if (directory.size() <= 3) return true;
+  directory.pop_back();
+  return files.Look(directory).kind == FileEntry::Kind::kDirectory;
+}
+
+// A live file that no DOS name reaches: made by the copy, unless its
+// directory is missing or a host file of its name as written sits there
+// under an alias. True when the run would leave it unchanged.
+bool ReportAbsentLiveFile(const std::string& target, const std::string& dos_path, bool host_names,
+                          FileSystem& files, ReportText& report) {
+  std::string directory = DirectoryOf(dos_path);
+  if (!host_names && !DirectoryExists(dos_path, files)) {
+    std::string line = "  problem: its directory " + directory + " does not exist";
+    if (std::optional<LongNamedDirectory> named = FindLongNamedDirectory(target, directory, files))
+      line += ": " + LongDirectoryHint(*named);
+    report.Line(line + "; the copy cannot make it");
+    return true;
+  }
+  std::string written = target.substr(target.find_last_of("\\/:") + 1);
+  if (std::optional<LongNamedFile> file = FindLongNamedFile(directory, written, files);
+      file && !host_names) {
+    report.Line("  problem: no file has its DOS name, " + dos_path.substr(directory.size()) + ": " +
+                LongNameHint(*file, true) + "; a run leaves " + file->host_name +
+                " as it is, and the copy makes a new file beside it");
+    return true;
+  }
+  report.Line(host_names && files.Look(target).kind != FileEntry::Kind::kNone
+                  ? "  no file has its DOS name: a run's deletion finds nothing"
+                  : "  it does not exist yet: the copy makes it");
+  return false;
+}
+
 // The live file: what a run's deletion finds and whether it can delete it.
 // True when the run would leave it unchanged. A name the rules refuse is no
 // problem by itself when the interpreter reads host names.
-bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices& services,
-                       ReportText& report) {
+bool ReportDosLiveFile(const std::string& target, bool host_names, bool temporaries,
+                       CheckServices& services, ReportText& report) {
   FileSystem& files = services.file_system;
   NormalisedName normalised;
   try {
@@ -51,13 +112,7 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   report.Line("  live file " + target + ": DOS name " + normalised.path);
   if (std::optional<std::string> change = NameChange(target, normalised.path))
     report.Line("  note: the name rules change the name: " + *change);
-  for (const KeptFile& kept : files.LeftOverKept(normalised.path)) {
-    bool taken = files.Look(kept.full_path).kind == FileEntry::Kind::kFile;
-    report.Line(
-        "  kept file " + kept.hidden_name + " (of " + kept.full_path +
-        "), left by a run that was killed: the next run " +
-        (taken ? "removes it (its name holds a file)" : "puts it back (its name is empty)"));
-  }
+  ReportLeftBehind(normalised.path, temporaries, files, report);
   std::vector<std::string> matches = files.FindFiles(normalised.path);
   bool problem = false;
   for (const std::string& match : matches) {
@@ -80,12 +135,7 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
     return problem;
   }
   std::optional<std::string> host = files.HostPath(normalised.path);
-  if (!host) {
-    report.Line(host_names && files.Look(target).kind != FileEntry::Kind::kNone
-                    ? "  no file has its DOS name: a run's deletion finds nothing"
-                    : "  it does not exist yet: the copy makes it");
-    return false;
-  }
+  if (!host) return ReportAbsentLiveFile(target, normalised.path, host_names, files, report);
   HostFileFacts facts = services.facts(*host);
   report.Line("  host path " + *host + ": " +
               (facts.directory ? "a directory: a run cannot delete it, and the copy puts the "
@@ -95,9 +145,11 @@ bool ReportDosLiveFile(const std::string& target, bool host_names, CheckServices
   return true;
 }
 
-bool ReportLiveFile(const std::string& target, bool host_names, CheckServices& services,
-                    ReportText& report) {
-  bool problem = ReportDosLiveFile(target, host_names, services, report);
+// `temporaries`: whether the copies' temporary files of its directory are
+// listed too (by the first slot in use only: the slots share a directory).
+bool ReportLiveFile(const std::string& target, bool host_names, bool temporaries,
+                    CheckServices& services, ReportText& report) {
+  bool problem = ReportDosLiveFile(target, host_names, temporaries, services, report);
   if (!host_names) return problem;
   return ReportHostNameTarget(target, services.file_system, report).value_or(false) || problem;
 }
@@ -140,7 +192,13 @@ std::string MissingVariant(const std::string& source, const std::string& dos_pat
   std::string dos_name = dos_path.substr(directory.size());
   std::optional<std::string> host_directory =
       files.HostPath(directory.size() > 3 ? directory.substr(0, directory.size() - 1) : directory);
-  if (!host_directory) return "missing: its directory " + directory + " does not exist";
+  if (!host_directory) {
+    std::optional<LongNamedDirectory> named = FindLongNamedDirectory(source, directory, files);
+    if (!named) return "missing: its directory " + directory + " does not exist";
+    std::string hint = LongDirectoryHint(*named);
+    if (!summary.hint) summary.hint = hint;
+    return "missing: its directory " + directory + " does not exist: " + hint;
+  }
   return "missing: no host file named " + dos_name + " in any letter case in " + *host_directory;
 }
 
@@ -274,7 +332,11 @@ bool ReportSlot(int k, const RunConfig& config, const std::vector<float>& draws,
     report.Line("  problem: the live file's name would be longer than 32767 bytes");
     return true;
   }
-  bool unchanged = ReportLiveFile(target, host_names, services, report);
+  bool first_in_use = true;
+  for (int j = 1; j < k; ++j)
+    first_in_use =
+        first_in_use && !IsSlotInUse(config.slots[static_cast<std::size_t>(j - 1)].extension);
+  bool unchanged = ReportLiveFile(target, host_names, first_in_use, services, report);
   bool missing = ReportVariants(config, slot, target, draws, deleted, host_names, services, report);
   return unchanged || missing;
 }

@@ -1,5 +1,6 @@
 #include "command/command_line.h"
 
+#include "base/command_options.h"
 #include "base/upper_case.h"
 #include "command/messages.h"
 
@@ -68,16 +69,26 @@ void SplitSwitches(const std::string& word, std::string& name, std::vector<std::
 
 Invocation ParseInvocation(std::string_view tail) {
   Invocation invocation;
+  TailOption option = ReadTailOption(tail, true);
+  switch (option.request) {
+    case OptionRequest::kHelp:
+      invocation.usage = true;
+      return invocation;
+    case OptionRequest::kVersion:
+      invocation.version = true;
+      return invocation;
+    case OptionRequest::kUnrecognized:
+      invocation.bad_option = std::move(option.complaint);
+      return invocation;
+    case OptionRequest::kNone:
+      break;
+  }
+  tail.remove_prefix(option.rest);
   std::size_t start = 0;
   while (start < tail.size() && IsBlank(tail[start])) ++start;
   std::string_view rest = tail.substr(start);
-  std::string_view word = rest.substr(0, rest.find_last_not_of(' ') + 1);
-  if (word == "/?" || word == "--help") {
-    invocation.usage = true;
-  } else if (word == "--version") {
-    invocation.version = true;
-  } else if (rest.size() >= 2 && rest[0] == '/' && RaiseLetter(rest[1]) == 'C' &&
-             (rest.size() == 2 || IsBlank(rest[2]))) {
+  if (rest.size() >= 2 && rest[0] == '/' && RaiseLetter(rest[1]) == 'C' &&
+      (rest.size() == 2 || IsBlank(rest[2]))) {
     invocation.single_command = true;
     invocation.command_line = std::string(rest.substr(rest.size() > 2 ? 3 : 2));
   } else if (!rest.empty()) {

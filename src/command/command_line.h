@@ -15,13 +15,15 @@ struct Invocation {
   bool single_command = false;
   std::string command_line;  // with single_command: the text after "/C "
   std::string unknown;       // a leading word that is neither /C nor empty
+  std::string bad_option;    // what GNU getopt says of a word that begins with "-"
 };
 
 // Reads the command tail: "/C" (any case) followed by a blank or the end
 // gives the rest, after that one blank, as the one command line; an empty
-// tail reads standard input; "/?" and "--help" ask for the usage and
-// "--version" for the version (each alone, blanks around it allowed);
-// anything else is reported in `unknown`.
+// tail reads standard input; "/?" alone and the options of ReadTailOption
+// ("--help", "--version", "--" and their abbreviations) ask for the usage
+// or the version; any other option is told in `bad_option`, anything else
+// in `unknown`.
 Invocation ParseInvocation(std::string_view tail);
 
 // A command line split into its command word, upper-cased, and the rest.

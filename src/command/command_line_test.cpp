@@ -43,6 +43,12 @@ TEST(ParseInvocationTest, HelpAndVersionStandAlone) {
     EXPECT_FALSE(invocation.usage || invocation.version) << other;
   }
   EXPECT_EQ(ParseInvocation("/C /?").command_line, "/?");
+  EXPECT_EQ(ParseInvocation("-h").bad_option, "invalid option -- 'h'");
+  EXPECT_EQ(ParseInvocation("--word /C COPY A B").bad_option, "unrecognized option '--word'");
+  EXPECT_EQ(ParseInvocation("--he").usage, true);
+  Invocation after_dashes = ParseInvocation("-- /C COPY A B");
+  EXPECT_TRUE(after_dashes.single_command);
+  EXPECT_EQ(after_dashes.command_line, "COPY A B");
 }
 
 TEST(SplitCommandTest, TheWordEndsAtADelimiterOrASlash) {

@@ -207,6 +207,12 @@ class Copier {
       case WriteOutcome::kNoTemporaryName:
         Line(NoTemporaryFileMessage(target_name));
         return false;
+      case WriteOutcome::kCommitFailed:
+        Line(WriteErrorMessage(target_name) + " (the old file is still there)");
+        return false;
+      case WriteOutcome::kCommitFailedTargetGone:
+        Line(WriteErrorMessage(target_name) + " (its name is empty now)");
+        return false;
       case WriteOutcome::kFailed:
         break;
     }

@@ -122,6 +122,8 @@ TEST(CopyCommandTest, AFailedWriteReportsItsCauseAndChangesNothing) {
       {WriteOutcome::kAccessDenied, "Access denied - OLD.ANS"},
       {WriteOutcome::kSourceUnreadable, "Read error - LOGO1.GIF"},
       {WriteOutcome::kFailed, "Write error - OLD.ANS"},
+      {WriteOutcome::kCommitFailed, "Write error - OLD.ANS (the old file is still there)"},
+      {WriteOutcome::kCommitFailedTargetGone, "Write error - OLD.ANS (its name is empty now)"},
   };
   for (const auto& [outcome, message] : cases) {
     MemoryFileSystem files = Tree();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/command_options.h"
 #include "base/version.h"
 #include "command/command_line.h"
 #include "command/interpreter.h"
@@ -143,9 +144,15 @@ int main(int argc, char** argv) {
       WriteAll(STDOUT_FILENO, text);
       return 0;
     }
+    if (!invocation.bad_option.empty()) {
+      WriteAll(STDERR_FILENO, BadOptionText("taviko-command", invocation.bad_option, "\n"));
+      return kBadOptionExitStatus;
+    }
     if (!invocation.unknown.empty()) {
-      WriteAll(STDERR_FILENO, "usage: taviko-command [/C command-line]\n");
-      return 2;
+      WriteAll(STDERR_FILENO,
+               "usage: taviko-command [/C command-line]\n"
+               "Try 'taviko-command --help' for more information.\n");
+      return kBadOptionExitStatus;
     }
     // From here on a command may replace a file: the signals that would
     // leave its temporary file behind are handled, the usage and the

@@ -80,6 +80,35 @@ std::string Rooted(std::string_view rest, char drive, FileSystem& file_system) {
   return rooted;
 }
 
+// The components of a path after its drive, if any ("C:\A\B\" gives A, B).
+std::vector<std::string> Components(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (!IsSeparator(c)) {
+      part += c;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The aliases AssignDosNames can give `host_name` in a directory, N from 1
+// up to `most`; none when the name is a plain 8.3 name.
+std::vector<std::string> PossibleAliases(const std::string& host_name, unsigned most) {
+  if (PlainDosName(host_name)) return {};
+  std::vector<std::string> aliases;
+  for (unsigned number = 1; number <= most; ++number) {
+    std::string alias = AliasWithNumber(host_name, number);
+    if (!alias.empty()) aliases.push_back(alias);
+  }
+  return aliases;
+}
+
 }  // namespace
 
 NormalisedName NormaliseFileName(std::string_view name, FileSystem& file_system) {
@@ -147,6 +176,37 @@ std::optional<LongNamedFile> FindLongNamedFile(const std::string& dos_directory,
     }
   } catch (const RunError&) {
     // A directory that cannot be listed holds nothing to name.
+  }
+  return std::nullopt;
+}
+
+std::optional<LongNamedDirectory> FindLongNamedDirectory(const std::string& written,
+                                                         const std::string& dos_directory,
+                                                         FileSystem& files) {
+  std::string written_directory = written.substr(0, written.find_last_of("\\/:") + 1);
+  std::vector<std::string> as_written = Components(written_directory);
+  std::vector<std::string> dos = Components(dos_directory);
+  for (const std::string& part : as_written)
+    if (part == "." || part == "..") return std::nullopt;
+  if (as_written.size() > dos.size() || dos_directory.size() < 3) return std::nullopt;
+  char separator = dos_directory[2];
+  std::string parent = dos_directory.substr(0, 3);  // "C:\"
+  std::size_t first_written = dos.size() - as_written.size();
+  for (std::size_t i = 0; i < dos.size(); ++i) {
+    std::string path = parent + dos[i];
+    if (files.Look(path).kind == FileEntry::Kind::kDirectory) {
+      parent = path + separator;
+      continue;
+    }
+    if (i < first_written) return std::nullopt;
+    const std::string& name = as_written[i - first_written];
+    for (const std::string& alias : PossibleAliases(name, 99)) {
+      FileEntry entry = files.Look(parent + alias);
+      if (entry.kind == FileEntry::Kind::kDirectory &&
+          RaiseLetters(entry.host_name) == RaiseLetters(name))
+        return LongNamedDirectory{entry.host_name, alias};
+    }
+    return std::nullopt;
   }
   return std::nullopt;
 }

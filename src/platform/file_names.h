@@ -44,4 +44,23 @@ std::optional<LongNamedFile> FindLongNamedFile(const std::string& dos_directory,
                                                std::string_view written_name,
                                                FileSystem& file_system);
 
+// A directory of a path as written that the DOS view reaches only by its
+// alias: "/srv/bbs-screens/WELCOME" is seen as C:\SRV\BBS-SCRE.ENS\, which
+// does not exist, while the host directory bbs-screens is C:\SRV\BBS-SC~1.
+struct LongNamedDirectory {
+  std::string host_name;  // "bbs-screens"
+  std::string alias;      // "BBS-SC~1"
+};
+
+// For a file name as written (`written`, a path with or without drive)
+// whose normalised directory `dos_directory` (a full path ending in a
+// separator) does not exist: the first directory of it that does not exist
+// when that is a host directory whose name, as written, is no 8.3 name.
+// Nothing when the written path and its DOS form do not line up component
+// for component ("." or ".." in it), or when no such directory is found.
+// Never raises but for memory.
+std::optional<LongNamedDirectory> FindLongNamedDirectory(const std::string& written,
+                                                         const std::string& dos_directory,
+                                                         FileSystem& files);
+
 }  // namespace taviko

@@ -27,6 +27,7 @@ class NormaliseFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NormaliseFileNameTest, GivesThePathOrFails) {
   const NameCase& c = GetParam();
+  SCOPED_TRACE("name [" + c.name + "]");
   MemoryFileSystem file_system = GamesCurrent();
   if (c.path) {
     NormalisedName result = NormaliseFileName(c.name, file_system);

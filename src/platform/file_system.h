@@ -42,33 +42,71 @@ struct FileEntry {
 // How writing a copy ended.
 enum class WriteOutcome {
   kDone,
-  kSourceUnreadable,  // a source could not be opened or read
-  kNoSpace,           // the disk is full or the file size limit was reached
-  kAccessDenied,      // the directory or the target may not be written
-  kTooManyFiles,      // the process or the system has no file descriptor left
-  kNoTemporaryName,   // every name tried for the temporary file was taken
-  kFailed,            // any other failure; the target is as it was
+  kSourceUnreadable,        // a source could not be opened or read
+  kNoSpace,                 // the disk is full or the file size limit was reached
+  kAccessDenied,            // the directory or the target may not be written
+  kTooManyFiles,            // the process or the system has no file descriptor left
+  kNoTemporaryName,         // every name tried for the temporary file was taken
+  kCommitFailed,            // the finished copy could not be renamed onto the target, which is
+                            // still there as it was
+  kCommitFailedTargetGone,  // the same, and the target's name is empty now (a file
+                            // system that removes before it renames)
+  kFailed,                  // any other failure; the target is as it was
 };
 
 // A file that a deletion moved aside instead of removing it: it lies under
 // a hidden name in its own directory (no part of the DOS view, like the
 // temporary files of a copy) until the run knows whether its name was
-// filled again. The program holds it (locked) until it is put back or
-// removed, or the program ends; one left behind by a program that was
-// killed is found by a later one (LeftOverKept).
+// filled again. Its name carries its owner (host, process, time, a random
+// part); one left behind by a program that was killed is found by a later
+// one once its owner is provably gone (LeftOverKept).
 struct KeptFile {
   std::string full_path;    // the DOS full path of the name it was kept from
   std::string hidden_name;  // the name it is kept under, as the host spells it
   bool operator==(const KeptFile&) const = default;
 };
 
+// How keeping a file aside ended (FileSystem::Keep).
+struct KeepResult {
+  enum class Kind {
+    kKept,      // moved aside: `kept` says where
+    kVanished,  // nothing has the name now (it went since the search)
+    kDenied,    // a read-only file or an access denial: not deleted, as DOS refuses it
+    kNotMoved,  // it is there but cannot be moved aside (its kept name is taken, it is
+                // locked, the move failed): it is left as it is; `why` says why
+  };
+  Kind kind = Kind::kVanished;
+  KeptFile kept;
+  std::string why;  // kNotMoved: in words, e.g. "the system refused the move (busy)"
+};
+
 // How putting a kept file back ended.
 enum class PutBackOutcome {
   kPutBack,      // it has its name again
-  kNameTaken,    // its name holds a file (the replacement); it is still kept
-  kNameBlocked,  // its name holds something that is no file (a directory); it is still kept
+  kNameTaken,    // its name holds another regular file (the replacement), proved by opening
+                 // it: the kept file may go
+  kNameBlocked,  // its name holds something that is no replacement (a link, a FIFO, a
+                 // device, a directory, the kept file itself): it is still kept
   kGone,         // it is no longer there (another program settled it)
-  kFailed,       // the system refused; it is still kept
+  kFailed,       // the system refused, or what holds the name could not be told: it is
+                 // still kept
+};
+
+struct PutBackResult {
+  PutBackOutcome outcome = PutBackOutcome::kFailed;
+  // kNameBlocked and kFailed: what holds the name or what went wrong, in
+  // words ("a symbolic link", "a FIFO", "the system refused the move").
+  std::string why;
+};
+
+// A kept or temporary file that a program left in a directory, as
+// taviko-check lists it.
+struct LeftBehindFile {
+  std::string hidden_name;  // as the host spells it
+  bool temporary = false;   // a copy's temporary file, not a kept file
+  std::string kept_from;    // a kept file: the DOS full path it was kept from
+  std::string owner;        // its owner and its state, in words
+  bool owner_gone = false;  // so the next run (or copy) settles or removes it
 };
 
 // The DOS view of files: drive letters, full paths of the form
@@ -95,26 +133,42 @@ class FileSystem {
   // read-only file), kFileNotFound for any other reason.
   virtual void Delete(const std::string& full_path) = 0;
   // Deletes one file (a full path as Delete takes) so that it can still be
-  // brought back: moves it under its hidden name (KeptFile) and holds it.
-  // nullopt, without a change, for a file that is no longer there (it
-  // vanished since the search) and for one that another running program
-  // holds (two runs at once: that one settles it). Raises as Delete does:
-  // kPathFileAccessError for a read-only file or an access denial,
-  // kFileNotFound for any other reason.
-  virtual std::optional<KeptFile> Keep(const std::string& full_path) = 0;
+  // brought back: moves it under its hidden name (KeptFile), never holding
+  // the file itself open while it moves. kVanished, without a change, for a
+  // file that is no longer there; kDenied for a read-only file or an access
+  // denial (as Delete refuses); kNotMoved, without a change, for a file that
+  // is there and cannot be moved aside. Never raises.
+  virtual KeepResult Keep(const std::string& full_path) = 0;
   // Moves a kept file back under its name, only while that name is empty
   // as the host has it now (files that other programs made meanwhile, the
   // interpreter's copies among them, are seen); never replaces anything.
-  // Never raises.
-  virtual PutBackOutcome PutBack(const KeptFile& kept) = 0;
+  // The name is weighed as a name (a link is a link, never followed): only
+  // a regular file there, opened and found to be another file than the
+  // kept one, is kNameTaken. Never raises.
+  virtual PutBackResult PutBack(const KeptFile& kept) = 0;
   // Removes a kept file for good: its deletion is complete. Never raises;
   // one that cannot be removed stays kept for a later program to settle.
   virtual void RemoveKept(const KeptFile& kept) = 0;
   // The kept files in the directory of a full path (whose last component
-  // may hold * and ?) that no running program holds (left by one that was
-  // killed) and whose names the path selects; this program holds them
-  // from now on. Never raises.
+  // may hold * and ?) whose owners are provably gone (a program on this
+  // host that no longer runs; one on another host, or of an older form,
+  // once it is older than the bound) and whose names the path selects; this
+  // program takes charge of them from now on. Never raises.
   virtual std::vector<KeptFile> LeftOverKept(const std::string& full_path) = 0;
+  // Whether another program that still runs (or may: another host's, not
+  // yet past the bound) keeps a file of the same name as `kept` now: it is
+  // rotating that name, and says what goes wrong with it itself. Never
+  // raises; false when it cannot be told.
+  virtual bool AnotherRunKeeps(const KeptFile& kept) {
+    (void)kept;
+    return false;
+  }
+  // Every kept and temporary file in the directory of a full path, with its
+  // owner; nothing is changed. Never raises.
+  virtual std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) {
+    (void)full_path;
+    return {};
+  }
   // The host path that a full path names, if it exists.
   virtual std::optional<std::string> HostPath(const std::string& full_path) = 0;
   // What a full path without wildcards names: kind kNone when it names

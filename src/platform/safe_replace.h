@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/kept_names.h"
 
 namespace taviko {
 
@@ -27,11 +29,17 @@ namespace taviko {
 // kTooManyFiles; a copy needs at most four of its own at a time.
 //
 // The temporary file has no name where the file system allows it
-// (O_TMPFILE) until it is complete, else an unpredictable one; a bounded
-// number of names is tried (kNoTemporaryName when all are taken). It is
-// locked while it has a name. Temporary files whose lock can be taken are
-// left over from a replacement that was killed, and are removed where the
-// directory is small enough to be read at little cost.
+// (O_TMPFILE) until it is complete, else one that carries its owner
+// (TemporaryName); a bounded number of names is tried (kNoTemporaryName
+// when all are taken). It is written, flushed, synced and closed before it
+// is renamed: no file is renamed or removed while it is open here (a
+// network file system may refuse it). Temporary files of other programs
+// are removed only when their owner is provably gone (the same rule as for
+// kept files), where the directory is small enough to be read at little
+// cost. A rename that fails is followed by a look at the target:
+// kCommitFailed when it is still there as it was; when its name is empty
+// now (a client that removes the target before it renames), one more
+// rename onto it, and kCommitFailedTargetGone when that fails too.
 WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string& host_name,
                            const std::vector<std::string>& host_sources);
 
@@ -48,12 +56,21 @@ void PrepareSafeReplacement();
 // Never fails.
 bool HasDescriptorsForCopies();
 
-// The temporary files are named ".taviko-copy-" and six letters or digits,
-// chosen at random.
+// The temporary files are named ".taviko-copy-" and their owner part
+// (OwnerPart: host, process id, time, a random part), e.g.
+// ".taviko-copy-node1.4242.65a1f0c3.Xy3k9Q".
 inline constexpr std::string_view kReplacementTemporaryPrefix = ".taviko-copy-";
 
-// Whether a host name is that of a temporary file of a replacement. Such
-// files are no part of the DOS view.
+// The temporary name of a replacement made by `owner`.
+std::string TemporaryName(const NameOwner& owner, std::string_view random);
+
+// Whether a host name is that of a temporary file of a replacement, of this
+// form or of the older one (".taviko-copy-" and six letters or digits).
+// Such files are no part of the DOS view.
 bool IsReplacementTemporary(std::string_view host_name);
+
+// The owner in a temporary file's name; nullopt for the older form and for
+// a name that is none.
+std::optional<NameOwner> TemporaryOwner(std::string_view host_name);
 
 }  // namespace taviko

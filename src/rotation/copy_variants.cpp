@@ -32,7 +32,10 @@ void CopyChosenVariants(RunConfig& config, TextScreen& screen, CommandInterprete
     // it, so an unattended run never waits for the keyboard.
     steps.RunStep(
         [&] {
+          // Its live file is still in place: it is said by the deletion.
+          if (slot.given_up) return;
           int status = interpreter.Run(slot.copy_command_line);
+          slot.copy_ended_well = status == 0;
           if (status != 0)
             diagnostics.Say(JoinParts({live, " not replaced: the interpreter ended with status ",
                                        std::to_string(status), " (", slot.copy_command_line, ")"}));

@@ -13,7 +13,9 @@ inline constexpr int kCopyMessageColumn = 28;
 
 // For each slot in use: builds the copy command line, runs it through the
 // interpreter from row 14 + k, column 1, and writes the message line from
-// column 28. Each failing step is handed to `steps`. A live file left
+// column 28; a slot the deletion gave up (its live file could not be moved
+// aside) runs no interpreter, but its message is written as for any other.
+// Each failing step is handed to `steps`. A live file left
 // unreplaced is said to `diagnostics`, one line each: a command line that
 // is not built, an interpreter that cannot be started or that ends with a
 // status other than 0 (no failure of the run), and any other abandoned step.

@@ -88,6 +88,19 @@ TEST_F(CopyChosenVariantsTest, SaysEachLiveFileLeftUnreplacedAndNothingWhenAllWe
       << "the stream is the same whatever the lines say";
 }
 
+// A slot whose live file could not be moved aside copies nothing (its line
+// was said by the deletion); its message is written as every other.
+TEST_F(CopyChosenVariantsTest, ASlotGivenUpRunsNoInterpreter) {
+  RunConfig config = ConfigWith({{"A", "X1.A", "X.A"}, {"B", "X1.B", "X.B"}});
+  config.slots[0].given_up = true;
+  Copy(config);
+  EXPECT_EQ(launcher_.ArgumentTexts(), std::vector<std::string>{"/C COPY X1.B X.B"});
+  EXPECT_EQ(sink_.bytes(), "(X1.A copied to X.A)\r\n(X1.B copied to X.B)\r\n");
+  EXPECT_TRUE(diagnostics_.Lines().empty());
+  EXPECT_FALSE(config.slots[0].copy_ended_well);
+  EXPECT_TRUE(config.slots[1].copy_ended_well);
+}
+
 TEST_F(CopyChosenVariantsTest, ALineThatCannotBeBuiltIsSaidOnce) {
   RunConfig config = ConfigWith({{"A", std::string(kMaxTextLength, 's'), ""}});
   Copy(config);

@@ -19,7 +19,7 @@ constexpr std::string_view kUnusedExtension = "N/A";
 // Deletes every ordinary file that a name selects, in the order of the
 // search; the first one that cannot be deleted ends the deletion.
 void DeleteByName(int k, const std::string& name, const std::string& label, FileSystem& file_system,
-                  Diagnostics& diagnostics, std::vector<KeptLiveFile>& kept) {
+                  Diagnostics& diagnostics, std::vector<KeptLiveFile>& kept, bool& given_up) {
   NormalisedName normalised;
   try {
     normalised = NormaliseFileName(name, file_system);
@@ -32,18 +32,30 @@ void DeleteByName(int k, const std::string& name, const std::string& label, File
   std::vector<std::string> matches = file_system.FindFiles(normalised.path);
   if (matches.empty()) Raise(ErrorKind::kFileNotFound, JoinParts({"delete ", name}));
   std::string directory = DirectoryOf(normalised.path);
+  const std::size_t first_kept = kept.size();
   for (const std::string& match : matches) {
     std::string path = directory + match;
-    try {
-      std::optional<KeptFile> one = file_system.Keep(path);
-      if (one) kept.push_back({k, normalised.has_wildcard ? path : label, std::move(*one)});
-    } catch (const RunError& error) {
-      bool denied = error.kind() == ErrorKind::kPathFileAccessError;
-      diagnostics.Say(
-          JoinParts({label, " not deleted: ", path,
-                     denied ? " is read-only or access to it is denied" : " cannot be deleted"}));
-      Raise(denied ? ErrorKind::kPathFileAccessError : ErrorKind::kFileNotFound,
-            JoinParts({"delete ", path}));
+    KeepResult one = file_system.Keep(path);
+    switch (one.kind) {
+      case KeepResult::Kind::kKept:
+        kept.push_back({k, normalised.has_wildcard ? path : label, std::move(one.kept)});
+        break;
+      case KeepResult::Kind::kVanished:
+        break;
+      case KeepResult::Kind::kDenied:
+        diagnostics.Say(
+            JoinParts({label, " not deleted: ", path, " is read-only or access to it is denied"}));
+        Raise(ErrorKind::kPathFileAccessError, JoinParts({"delete ", path}));
+      case KeepResult::Kind::kNotMoved:
+        // Nothing of the slot is deleted or copied: what its name selected
+        // before this match goes back at once.
+        for (std::size_t i = first_kept; i < kept.size(); ++i)
+          SettleKeptFile(kept[i].kept, file_system);
+        kept.resize(first_kept);
+        given_up = true;
+        diagnostics.Say(JoinParts({label, " not replaced: ", path, " cannot be moved aside (",
+                                   one.why, "); it is left as it is"}));
+        Raise(ErrorKind::kFileNotFound, JoinParts({"delete ", path}));
     }
   }
 }
@@ -68,7 +80,8 @@ std::vector<KeptLiveFile> DeleteLiveFiles(RunConfig& config, FileSystem& file_sy
                         {SlotName(k), ": the live file's name is not built: ", PlainReason(kind)}));
                   });
     steps.RunStep([&] {
-      DeleteByName(k, slot.target_name, LiveFileLabel(slot, k), file_system, diagnostics, kept);
+      DeleteByName(k, slot.target_name, LiveFileLabel(slot, k), file_system, diagnostics, kept,
+                   slot.given_up);
     });
   }
   return kept;

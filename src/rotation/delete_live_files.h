@@ -28,11 +28,14 @@ struct KeptLiveFile {
 // files, also those of a step that was abandoned later. Kept files that a
 // killed run left in the directory are settled first, without a line (put
 // back where their name is empty, else removed). A match that vanished
-// since the search counts as absent. Each failing step is handed to `steps`, and what an abandoned
-// step leaves undone is said to `diagnostics`: a name that is not built, a
-// name the name rules refuse, a match that cannot be deleted. A name that
-// selects nothing (the first run) fails without a line: the copy makes the
-// live file then.
+// since the search counts as absent. A match that is there but cannot be
+// moved aside (its kept name taken, the file locked, the move refused)
+// gives the slot up: what its name selected goes back at once, the slot's
+// `given_up` is set so that nothing is copied for it, and one line says
+// so; the live file is never replaced without its old bytes kept. Each failing step is handed to
+// `steps`, and what an abandoned step leaves undone is said to `diagnostics`: a name that is not
+// built, a name the name rules refuse, a match that cannot be deleted. A name that selects nothing
+// (the first run) fails without a line: the copy makes the live file then.
 std::vector<KeptLiveFile> DeleteLiveFiles(RunConfig& config, FileSystem& file_system,
                                           StepRunner& steps,
                                           Diagnostics& diagnostics = NoDiagnostics());

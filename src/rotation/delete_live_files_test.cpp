@@ -58,6 +58,31 @@ TEST(DeleteLiveFilesTest, SaysEveryRefusalButNotAMissingLiveFile) {
   EXPECT_TRUE(none.Lines().empty());
 }
 
+// A match that cannot be moved aside gives its slot up: what the slot's
+// name selected before it goes back, nothing of the slot stays kept, and
+// one line says so; the other slots go on.
+TEST(DeleteLiveFilesTest, AFileThatCannotBeMovedAsideGivesItsSlotUp) {
+  MemoryFileSystem files;
+  files.AddFile("C:\\S\\WELCOME.ANS", "live");
+  files.AddFile("C:\\S\\WELCOME1.ANS", "one");
+  files.AddFile("C:\\S\\WELCOME.TXT", "txt");
+  files.RefuseKeep("C:\\S\\WELCOME1.ANS", "its kept name is taken");
+  RunConfig config = ConfigFor("C:\\S\\WELCOME*", {"ANS", "TXT"});
+  MemoryDiagnostics diagnostics;
+  StepRunner steps;
+  steps.Set(ErrorRegime::kIgnoreAndContinue);
+  std::vector<KeptLiveFile> kept = DeleteLiveFiles(config, files, steps, diagnostics);
+  EXPECT_TRUE(config.slots[0].given_up);
+  EXPECT_FALSE(config.slots[1].given_up);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].kept.full_path, "C:\\S\\WELCOME.TXT");
+  EXPECT_EQ(files.Find("C:\\S\\WELCOME.ANS")->content, "live") << "put back at once";
+  EXPECT_EQ(files.Find("C:\\S\\WELCOME1.ANS")->content, "one");
+  EXPECT_EQ(diagnostics.Lines(),
+            Paths{"C:\\S\\WELCOME*.ANS not replaced: C:\\S\\WELCOME1.ANS cannot be moved aside "
+                  "(its kept name is taken); it is left as it is"});
+}
+
 TEST(DeleteLiveFilesTest, DeletesTheLiveFileOfEverySlotInUseAndNothingElse) {
   MemoryFileSystem files("GAMES");
   for (const char* path :

@@ -6,8 +6,9 @@
 
 namespace taviko {
 
-Settled SettleKeptFile(const KeptFile& kept, FileSystem& file_system) {
-  switch (file_system.PutBack(kept)) {
+Settled SettleKeptFile(const KeptFile& kept, FileSystem& file_system, std::string* why) {
+  PutBackResult result = file_system.PutBack(kept);
+  switch (result.outcome) {
     case PutBackOutcome::kPutBack:
       return Settled::kPutBack;
     case PutBackOutcome::kGone:
@@ -15,28 +16,38 @@ Settled SettleKeptFile(const KeptFile& kept, FileSystem& file_system) {
     case PutBackOutcome::kNameTaken:
       file_system.RemoveKept(kept);
       return Settled::kRemoved;
-    case PutBackOutcome::kNameBlocked:  // a directory or a device is no replacement
+    case PutBackOutcome::kNameBlocked:  // a link, a directory or a device is no replacement
     case PutBackOutcome::kFailed:
       break;
   }
+  if (why) *why = result.why.empty() ? std::string("the system refused") : result.why;
   return Settled::kStillKept;
 }
 
 void SettleKeptFiles(const std::vector<KeptLiveFile>& kept, const RunConfig& config,
                      FileSystem& file_system, Diagnostics& diagnostics) {
   for (const KeptLiveFile& one : kept) {
-    Settled settled = SettleKeptFile(one.kept, file_system);
+    std::string why;
+    Settled settled = SettleKeptFile(one.kept, file_system, &why);
+    std::size_t index = static_cast<std::size_t>(one.slot_number - 1);
+    const RotationSlot* slot = index < config.slots.size() ? &config.slots[index] : nullptr;
     if (settled == Settled::kPutBack) {
-      std::size_t index = static_cast<std::size_t>(one.slot_number - 1);
-      const std::string& line =
-          index < config.slots.size() ? config.slots[index].copy_command_line : std::string();
-      diagnostics.Say(
-          JoinParts({one.label, " kept: its replacement failed (",
-                     line.empty() ? std::string_view("no copy command line") : line, ")"}));
+      const std::string& line = slot ? slot->copy_command_line : std::string();
+      std::string_view shown = line.empty() ? std::string_view("no copy command line") : line;
+      // After an interpreter that ended with status 0 all that is known is
+      // that the name is empty: the copy failed without saying so (as
+      // COMMAND.COM does), or another program moved the new file away. A
+      // run that keeps it now is rotating that name: nothing went wrong
+      // here, and that run says what goes wrong with it.
+      bool ended_well = slot && slot->copy_ended_well;
+      if (ended_well && file_system.AnotherRunKeeps(one.kept)) continue;
+      diagnostics.Say(JoinParts({one.label,
+                                 ended_well ? " kept: its replacement is missing after the copy ("
+                                            : " kept: its replacement failed (",
+                                 shown, ")"}));
     } else if (settled == Settled::kStillKept) {
-      diagnostics.Say(JoinParts({one.label, " kept as ", one.kept.hidden_name,
-                                 ": it cannot be put back (its name is taken by something that "
-                                 "is no file, or the system refused)"}));
+      diagnostics.Say(JoinParts(
+          {one.label, " kept as ", one.kept.hidden_name, ": it cannot be put back: ", why}));
     }
   }
 }

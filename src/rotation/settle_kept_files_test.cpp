@@ -52,18 +52,26 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
        false,
        "",
        {"C:\\S\\WELCOME.ANS"},
-       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is "
-        "taken "
-        "by something that is no file, or the system refused)"}},
+       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back: its name "
+        "holds a directory"}},
       {"put back refused",
        false,
        false,
        true,
        "",
        {"C:\\S\\WELCOME.ANS"},
-       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back (its name is "
-        "taken "
-        "by something that is no file, or the system refused)"}},
+       {"C:\\S\\WELCOME.ANS kept as .taviko-kept-WELCOME.ANS: it cannot be put back: the "
+        "system refused the move"}},
+      // The interpreter said the copy went well (or another program moved
+      // the new file away meanwhile): the line says what is known.
+      {"copy ended well, name empty",
+       false,
+       false,
+       false,
+       "old",
+       {},
+       {"C:\\S\\WELCOME.ANS kept: its replacement is missing after the copy (COPY "
+        "WELCOME2.ANS WELCOME.ANS)"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -74,6 +82,7 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
     ASSERT_EQ(kept.size(), 1u) << c.what;
     EXPECT_FALSE(files.Exists("C:\\S\\WELCOME.ANS")) << c.what << ": the name is empty meanwhile";
     config.slots[0].copy_command_line = "COPY WELCOME2.ANS WELCOME.ANS";
+    config.slots[0].copy_ended_well = std::string(c.what) == "copy ended well, name empty";
     if (c.replaced) files.AddFile("C:\\S\\WELCOME.ANS", "new");
     if (c.directory) files.AddDirectory("C:\\S\\WELCOME.ANS");
     files.SetPutBackFails(c.put_back_fails);
@@ -83,6 +92,26 @@ TEST(SettleKeptFilesTest, RemovesWhatWasReplacedAndPutsBackWhatWasNot) {
     EXPECT_EQ(live ? live->content : "", c.content) << c.what;
     EXPECT_EQ(files.KeptPaths(), c.kept) << c.what;
     EXPECT_EQ(diagnostics.Lines(), c.lines) << c.what;
+  }
+}
+
+// A copy that ended well while another run keeps a file of that name now
+// (it moved the new file aside to rotate it): the old file goes back, and
+// nothing is said; after a copy that failed it is said all the same.
+TEST(SettleKeptFilesTest, NothingIsSaidWhenAnotherRunIsRotatingTheName) {
+  for (bool ended_well : {true, false}) {
+    MemoryFileSystem files;
+    files.AddDirectory("C:\\S");
+    files.AddFile("C:\\S\\WELCOME.ANS", "old");
+    RunConfig config = ConfigFor({"ANS"});
+    std::vector<KeptLiveFile> kept = Delete(config, files);
+    config.slots[0].copy_command_line = "COPY WELCOME2.ANS WELCOME.ANS";
+    config.slots[0].copy_ended_well = ended_well;
+    files.SetAnotherRunKeeps(true);
+    MemoryDiagnostics diagnostics;
+    SettleKeptFiles(kept, config, files, diagnostics);
+    EXPECT_EQ(files.Find("C:\\S\\WELCOME.ANS")->content, "old");
+    EXPECT_EQ(diagnostics.Lines().size(), ended_well ? 0u : 1u) << ended_well;
   }
 }
 

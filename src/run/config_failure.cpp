@@ -15,8 +15,8 @@ const char* OpenFailureText(ErrorKind kind) {
     case ErrorKind::kFileNotFound:
       return "the file does not exist";
     case ErrorKind::kPathNotFound:
-      return "the directory it is in does not exist (as DOS names see it: a host directory "
-             "whose name is no 8.3 name is reached by its alias, such as DOCUME~1)";
+      return "no directory has the DOS name of the one it is in (a host directory whose name "
+             "is no 8.3 name is reached only by its alias, such as DOCUME~1)";
     case ErrorKind::kBadFileName:
       return "the name breaks the DOS name rules or holds a wildcard";
     case ErrorKind::kDeviceUnavailable:
@@ -91,6 +91,38 @@ std::string LoneLineFeedHint(const HostHabits& habits, std::string_view host_fil
   return hint;
 }
 
+std::string RecordKind(int number) {
+  // By table: TAVIKO.EXE carries this too, and no number formatting for it.
+  static constexpr std::string_view kKinds[kRecordCount] = {
+      "reserved text", "reserved number", "base path",   "extension 1", "count 1",
+      "extension 2",   "count 2",         "extension 3", "count 3",     "extension 4",
+      "count 4",       "extension 5",     "count 5"};
+  if (number < 1 || number > kRecordCount) return "";
+  return std::string(kKinds[number - 1]);
+}
+
+std::string LoneLineFeedWarning(const std::vector<int>& records, const HostHabits& habits,
+                                std::string_view host_file) {
+  std::string names;
+  for (int number : records) {
+    if (!names.empty()) names += ", ";
+    if (number >= 10) names += static_cast<char>('0' + number / 10);
+    names += static_cast<char>('0' + number % 10);
+    names.append(" (").append(RecordKind(number)).append(")");
+  }
+  return JoinParts({"line feeds without a carriage return were taken into record",
+                    records.size() > 1 ? "s " : " ", names,
+                    ": a line ends only at a carriage return, so a file saved with Unix line ends "
+                    "runs several lines into one record; ",
+                    LoneLineFeedHint(habits, host_file)});
+}
+
+std::string LongDirectoryHint(const LongNamedDirectory& directory) {
+  return "the host directory " + directory.host_name + " is reached only by its alias " +
+         directory.alias + ": write " + directory.alias +
+         " in its place, or rename it to an 8.3 name";
+}
+
 std::string LongNameHint(const LongNamedFile& file, bool variant) {
   std::string hint = JoinParts(
       {"the host file ", file.host_name, " is reached only by its alias ", file.dos_name, ": "});
@@ -118,6 +150,19 @@ std::string ConfigHostFile(const std::string& config_name, FileSystem& file_syst
     // The name alone, then.
   }
   return config_name;
+}
+
+std::string ConfigDirectoryHint(const std::string& config_name, FileSystem& file_system) {
+  try {
+    NormalisedName normalised = NormaliseFileName(config_name, file_system);
+    std::size_t cut = normalised.path.find_last_of("\\/") + 1;
+    std::optional<LongNamedDirectory> directory =
+        FindLongNamedDirectory(config_name, normalised.path.substr(0, cut), file_system);
+    if (directory) return LongDirectoryHint(*directory);
+  } catch (const RunError&) {
+    // No hint, then.
+  }
+  return "";
 }
 
 std::string ConfigNotFoundHint(const std::string& config_name, FileSystem& file_system) {

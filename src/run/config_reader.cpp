@@ -1,6 +1,8 @@
 #include "run/config_reader.h"
 
+#include "base/run_error.h"
 #include "base/upper_case.h"
+#include "platform/file_names.h"
 
 namespace taviko {
 
@@ -9,6 +11,18 @@ std::string ChooseConfigName(std::string_view command_tail) {
   std::size_t start = command_tail.find_first_not_of(' ');
   if (start == std::string_view::npos) return std::string(kDefaultConfigName);
   return RaiseLetters(command_tail.substr(start));
+}
+
+bool NamesConfigFile(std::string_view command_tail, FileSystem& file_system) {
+  std::string name = ChooseConfigName(command_tail);
+  if (ClassifyConfigName(name) != ConfigSource::kFile) return false;
+  try {
+    NormalisedName normalised = NormaliseFileName(name, file_system);
+    return !normalised.has_wildcard &&
+           file_system.Look(normalised.path).kind == FileEntry::Kind::kFile;
+  } catch (const RunError&) {
+    return false;
+  }
 }
 
 void ReadRunConfig(FieldReader& reader, RunConfig& config,

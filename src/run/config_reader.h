@@ -18,6 +18,12 @@ inline constexpr int kRecordCount = 13;
 // kDefaultConfigName when nothing is left. Never fails.
 std::string ChooseConfigName(std::string_view command_tail);
 
+// Whether the configuration name of `command_tail` (ChooseConfigName) is an
+// existing file, or a link to one, in the DOS view of `file_system`. False
+// for a name the DOS name rules refuse, a device word, a wildcard and
+// anything else. Never fails.
+bool NamesConfigFile(std::string_view command_tail, FileSystem& file_system);
+
 // Opens `config.config_name` with `reader`, reads the thirteen records into
 // `config` (reserved text and number, base path, then extension and count of
 // each slot) and closes it. Nothing after the thirteenth record is read.

@@ -21,7 +21,8 @@ class DecimalToDoubleTest : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(DecimalToDoubleTest, RoundsToNearestEven) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(DecimalToDouble(GetParam().digits, GetParam().exponent)),
-            GetParam().bits);
+            GetParam().bits)
+      << GetParam().digits << "e" << GetParam().exponent;
 }
 
 // Each case sits where rounding decides: exact halfway points between two

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/command_options.h"
 #include "platform/break_guard.h"
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
@@ -22,6 +23,7 @@
 #include "platform/key_wait.h"
 #include "platform/process_launcher.h"
 #include "platform/utf8_stream.h"
+#include "run/config_reader.h"
 #include "run/program_options.h"
 #include "run/run_sequence.h"
 
@@ -54,14 +56,20 @@ constexpr char kOutOfMemoryLine[] = "\r\nOut of memory in memory management\r\n"
   taviko::ExitImmediately(taviko::kFatalExitStatus);
 }
 
-// --help and --version: answered before anything is drawn. Returns the
-// exit status, or -1 for a run.
-int AnswerRequest(const std::string& command_tail) {
+// --help, --version and a bad option: answered before anything is drawn
+// or read. Returns the exit status, or -1 for a run of the configuration
+// that `config_tail` then names.
+int AnswerRequest(const std::string& command_tail, taviko::FileSystem& file_system,
+                  std::string_view& config_tail) {
   using namespace taviko;
   HostHabits habits = ThisHostHabits();
+  ProgramOptions options = ParseProgramOptions(
+      command_tail, habits.slash_help,
+      [&file_system](std::string_view tail) { return NamesConfigFile(tail, file_system); });
   std::string text;
-  switch (ParseProgramRequest(command_tail, habits.slash_help)) {
+  switch (options.request) {
     case ProgramRequest::kRun:
+      config_tail = options.config_tail;
       return -1;
     case ProgramRequest::kHelp:
       text = UsageText(habits.slash_help, habits.line_end);
@@ -69,6 +77,11 @@ int AnswerRequest(const std::string& command_tail) {
     case ProgramRequest::kVersion:
       text = VersionText(habits.line_end);
       break;
+    case ProgramRequest::kBadOption:
+      text = BadOptionText("taviko", options.complaint, habits.line_end);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+      return kBadOptionExitStatus;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
@@ -81,7 +94,10 @@ int main(int argc, char** argv) {
   std::set_terminate(EndOnTerminate);
   try {
     std::string command_tail = CommandTail(argc, argv);
-    if (int status = AnswerRequest(command_tail); status >= 0) return status;
+    std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
+    std::string_view config_tail;
+    if (int status = AnswerRequest(command_tail, *file_system, config_tail); status >= 0)
+      return status;
     BreakGuard break_guard;
     bool console = StandardOutputIsConsole();
     std::unique_ptr<Display> display = console ? OpenConsoleDisplay() : OpenNullDisplay();
@@ -89,7 +105,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<ByteSink> standard_output = OpenStandardOutput();
     if (!console && WantsUtf8Stream(environment))
       standard_output = Cp437ToUtf8Sink(std::move(standard_output));
-    std::unique_ptr<FileSystem> file_system = OpenHostFileSystem();
     std::unique_ptr<DeviceOpener> devices = OpenHostDevices();
     std::unique_ptr<ProcessLauncher> launcher = OpenHostLauncher();
     std::unique_ptr<Clock> clock = OpenSystemClock();
@@ -108,7 +123,7 @@ int main(int argc, char** argv) {
                          *diagnostics,
                          ThisInterpreterHost(),
                          RunsAsRoot()};
-    return RunSequence(command_tail, services);
+    return RunSequence(config_tail, services);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run could start (or after it had ended):
     // the fatal error's own line, written without allocating.

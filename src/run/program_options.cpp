@@ -1,5 +1,6 @@
 #include "run/program_options.h"
 
+#include "base/command_options.h"
 #include "base/text.h"
 #include "base/version.h"
 
@@ -42,15 +43,30 @@ std::string WithLineEnds(std::string_view text, std::string_view line_end) {
 
 }  // namespace
 
-ProgramRequest ParseProgramRequest(std::string_view command_tail, bool slash_help) {
-  command_tail = command_tail.substr(0, command_tail.find('\r'));
-  std::size_t start = command_tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return ProgramRequest::kRun;
-  std::string_view word =
-      command_tail.substr(start, command_tail.find_last_not_of(' ') + 1 - start);
-  if (word == "--help" || (slash_help && word == "/?")) return ProgramRequest::kHelp;
-  if (word == "--version") return ProgramRequest::kVersion;
-  return ProgramRequest::kRun;
+ProgramOptions ParseProgramOptions(std::string_view command_tail, bool slash_help,
+                                   const std::function<bool(std::string_view)>& names_a_file) {
+  TailOption option = ReadTailOption(command_tail, slash_help);
+  ProgramOptions options;
+  switch (option.request) {
+    case OptionRequest::kNone:
+      options.config_tail = command_tail.substr(option.rest);
+      break;
+    case OptionRequest::kHelp:
+      options.request = ProgramRequest::kHelp;
+      break;
+    case OptionRequest::kVersion:
+      options.request = ProgramRequest::kVersion;
+      break;
+    case OptionRequest::kUnrecognized:
+      if (names_a_file && names_a_file(command_tail)) {
+        options.config_tail = command_tail;
+      } else {
+        options.request = ProgramRequest::kBadOption;
+        options.complaint = std::move(option.complaint);
+      }
+      break;
+  }
+  return options;
 }
 
 std::string UsageText(bool slash_help, std::string_view line_end) {

@@ -7,33 +7,49 @@
 namespace taviko {
 namespace {
 
-TEST(ProgramOptionsTest, OnlyAWholeTailOfOneOptionAsksForIt) {
+TEST(ProgramOptionsTest, ABadOptionIsAConfigurationOnlyWhenSuchAFileExists) {
   struct Case {
     const char* tail;
     bool slash_help;
     ProgramRequest wanted;
+    const char* config_tail;
+    const char* complaint;
   };
+  using R = ProgramRequest;
+  // The one file this directory holds whose name begins with "-".
+  auto names_a_file = [](std::string_view tail) { return tail == "-KEEP.CFG"; };
   const Case cases[] = {
-      {"--help", false, ProgramRequest::kHelp},
-      {"  --help ", false, ProgramRequest::kHelp},
-      {" --help\r", false, ProgramRequest::kHelp},  // a DOS command tail ends in CR
-      {"--version", false, ProgramRequest::kVersion},
-      {"/?", true, ProgramRequest::kHelp},
-      {" /?\r", true, ProgramRequest::kHelp},
-      {"--help", true, ProgramRequest::kHelp},
-      {"/?", false, ProgramRequest::kRun},  // a name on POSIX
-      {"", false, ProgramRequest::kRun},
-      {"-h", true, ProgramRequest::kRun},
-      {"--HELP", false, ProgramRequest::kRun},
-      {"--help x", false, ProgramRequest::kRun},
-      {"--helpme", false, ProgramRequest::kRun},
-      {"/? X", true, ProgramRequest::kRun},
-      {"my.cfg --help", false, ProgramRequest::kRun},
-      {"\t--help", false, ProgramRequest::kRun},  // a leading tab stays in a name
+      {"", false, R::kRun, "", ""},
+      {"MY.CFG", false, R::kRun, "MY.CFG", ""},
+      {"--help", false, R::kHelp, "", ""},
+      {"/?", true, R::kHelp, "", ""},
+      {"/?", false, R::kRun, "/?", ""},
+      {"--version", false, R::kVersion, "", ""},
+      {"-KEEP.CFG", false, R::kRun, "-KEEP.CFG", ""},
+      {"-h", false, R::kBadOption, "", "invalid option -- 'h'"},
+      {"--verbose", false, R::kBadOption, "", "unrecognized option '--verbose'"},
+      {"-- -H.CFG", false, R::kRun, "-H.CFG", ""},
+      {"my.cfg --help", false, R::kRun, "my.cfg --help", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ParseProgramRequest(c.tail, c.slash_help), c.wanted)
-        << "[" << c.tail << "] " << c.slash_help;
+  for (const Case& c : cases) {
+    ProgramOptions options = ParseProgramOptions(c.tail, c.slash_help, names_a_file);
+    EXPECT_EQ(options.request, c.wanted) << "[" << c.tail << "]";
+    EXPECT_EQ(options.config_tail, c.config_tail) << "[" << c.tail << "]";
+    EXPECT_EQ(options.complaint, c.complaint) << "[" << c.tail << "]";
+  }
+}
+
+TEST(ProgramOptionsTest, TheFileIsAskedAboutOnlyForABadOption) {
+  int asked = 0;
+  auto count = [&asked](std::string_view) {
+    ++asked;
+    return false;
+  };
+  for (const char* tail : {"", "MY.CFG", "--help", "--version", "--", "-- -X"})
+    ParseProgramOptions(tail, false, count);
+  EXPECT_EQ(asked, 0);
+  ParseProgramOptions("-x", false, count);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(ProgramOptionsTest, TheUsageNamesTheSlashOnlyWhereItWorksAndTakesTheHostsLineEnds) {

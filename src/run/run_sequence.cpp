@@ -1,9 +1,12 @@
 #include "run/run_sequence.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/config_report.h"
 #include "base/error_regime.h"
@@ -72,6 +75,20 @@ void SayConfigFailure(Run& run, ConfigFailure failure) {
       if (!hint.empty()) reason.append("; ").append(hint);
     }
     run.services.diagnostics.Say(ConfigReportLine(run.config.config_name, reason));
+  } catch (const std::exception&) {
+    // Nothing more to say.
+  }
+}
+
+// A configuration read although line feeds without a carriage return ran
+// lines into its records: the records are as the rules read them, and one
+// line says what taviko-check says of them, with the fix.
+void SayLoneLineFeeds(Run& run, const std::vector<int>& records) {
+  try {
+    std::string host_file = ConfigHostFile(run.config.config_name, run.services.file_system);
+    run.services.diagnostics.Say(
+        JoinParts({run.config.config_name,
+                   ": warning: ", LoneLineFeedWarning(records, ThisHostHabits(), host_file)}));
   } catch (const std::exception&) {
     // Nothing more to say.
   }
@@ -167,8 +184,18 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
     failure.source = ClassifyConfigName(run.config.config_name);
     // Whatever failed, the report is the same; the line on standard error
     // says what it was.
+    // The records that took in line feeds without a carriage return, as
+    // taviko-check names them: before each step the previous record is done.
+    std::vector<int> lone_line_feed_records;
+    std::uint64_t lone_line_feeds = 0;
+    auto before_step = [&](int step) {
+      failure.step = step;
+      std::uint64_t now = run.reader.Position().lone_line_feeds;
+      if (now > lone_line_feeds && step > 1) lone_line_feed_records.push_back(step - 1);
+      lone_line_feeds = now;
+    };
     try {
-      ReadRunConfig(run.reader, run.config, [&failure](int step) { failure.step = step; });
+      ReadRunConfig(run.reader, run.config, before_step);
       config_read = true;
     } catch (const RunError& error) {
       failure.kind = error.kind();
@@ -178,6 +205,8 @@ int RunSequence(std::string_view command_tail, RunServices& services) {
       failure.kind = ErrorKind::kDeviceIoError;
     }
     if (config_read) {
+      if (!lone_line_feed_records.empty() && failure.source == ConfigSource::kFile)
+        SayLoneLineFeeds(run, lone_line_feed_records);
       RotateFiles(run);
     } else {
       ReportConfigError(run.screen, run.config.config_name);

@@ -127,6 +127,26 @@ TEST_F(RunSequenceTest, UnreadableConfigurationsGetTheSameReport) {
   }
 }
 
+TEST_F(RunSequenceTest, LineFeedsInsideRecordsAreNamedWhenTheConfigurationIsRead) {
+  // Records 1 and 4 run over a lone line feed; the rules drop it from the
+  // extension, so the rotation is the good one's.
+  AddConfig("TAVIKO.CFG",
+            "reserved\nnotes\r\n1\r\nLOGO\r\nT\nXT\r\n3\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/A\r\n0\r\nN/"
+            "A\r\n0\r\n");
+  files_.AddFile("C:\\LOGO.TXT", "live");
+  EXPECT_EQ(Run(""), 0);
+  ASSERT_FALSE(diagnostics_.Lines().empty());
+  const std::string& line = diagnostics_.Lines()[0];
+  EXPECT_EQ(line.rfind("TAVIKO.CFG: warning: line feeds without a carriage return were taken into "
+                       "records 1 (reserved text), 4 (extension 1): a line ends only at a carriage "
+                       "return, so a file saved with Unix line ends runs several lines into one "
+                       "record; its lines end in LF only: save it with CR LF line ends",
+                       0),
+            0u)
+      << line;
+  EXPECT_EQ(launcher_.Starts().size(), 1u) << "the records are still read as the rules say";
+}
+
 TEST_F(RunSequenceTest, AConfigurationThatAnotherAccountCouldWriteStopsARunAsRoot) {
   AddConfig("TAVIKO.CFG", kGoodConfig);
   files_.AddFile("C:\\LOGO.TXT", "live");

@@ -136,20 +136,26 @@ void MemoryFileSystem::Delete(const std::string& full_path) {
   files_.erase(it);
 }
 
+void MemoryFileSystem::RefuseKeep(const std::string& full_path, std::string why) {
+  keep_refused_[Canonical(full_path)] = std::move(why);
+}
+
 // Kept files are named as on POSIX hosts, in a list of their own.
-std::optional<KeptFile> MemoryFileSystem::Keep(const std::string& full_path) {
+KeepResult MemoryFileSystem::Keep(const std::string& full_path) {
   std::string key = Canonical(full_path);
   auto it =
       std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f.first == key; });
-  if (it == files_.end()) return std::nullopt;
-  if (it->second.read_only) Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+  if (it == files_.end()) return {};
+  if (it->second.read_only) return {KeepResult::Kind::kDenied, {}, ""};
+  if (auto refused = keep_refused_.find(key); refused != keep_refused_.end())
+    return {KeepResult::Kind::kNotMoved, {}, refused->second};
   KeptFile kept{key, ".taviko-kept-" + it->second.host_name};
   if (std::any_of(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.kept == kept; }))
-    return std::nullopt;
+    return {KeepResult::Kind::kNotMoved, {}, "its kept name is taken"};
   delete_log_.push_back(key);
   kept_.push_back({kept, std::move(it->second), true});
   files_.erase(it);
-  return kept;
+  return {KeepResult::Kind::kKept, kept, ""};
 }
 
 std::vector<MemoryFileSystem::Kept>::iterator MemoryFileSystem::FindKept(const KeptFile& kept) {
@@ -158,16 +164,19 @@ std::vector<MemoryFileSystem::Kept>::iterator MemoryFileSystem::FindKept(const K
                       [&](const Kept& k) { return k.kept == canonical; });
 }
 
-PutBackOutcome MemoryFileSystem::PutBack(const KeptFile& kept) {
+PutBackResult MemoryFileSystem::PutBack(const KeptFile& kept) {
   auto it = FindKept(kept);
-  if (it == kept_.end()) return PutBackOutcome::kGone;
-  if (put_back_fails_) return PutBackOutcome::kFailed;
-  if (const File* file = Find(it->kept.full_path))
-    return file->system ? PutBackOutcome::kNameBlocked : PutBackOutcome::kNameTaken;
-  if (IsDirectory(it->kept.full_path)) return PutBackOutcome::kNameBlocked;
+  if (it == kept_.end()) return {PutBackOutcome::kGone, ""};
+  if (put_back_fails_) return {PutBackOutcome::kFailed, "the system refused the move"};
+  if (const File* file = Find(it->kept.full_path)) {
+    if (file->system) return {PutBackOutcome::kNameBlocked, "its name holds a device"};
+    return {PutBackOutcome::kNameTaken, ""};
+  }
+  if (IsDirectory(it->kept.full_path))
+    return {PutBackOutcome::kNameBlocked, "its name holds a directory"};
   files_.emplace_back(it->kept.full_path, std::move(it->file));
   kept_.erase(it);
-  return PutBackOutcome::kPutBack;
+  return {PutBackOutcome::kPutBack, ""};
 }
 
 void MemoryFileSystem::RemoveKept(const KeptFile& kept) {

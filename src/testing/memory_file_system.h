@@ -55,6 +55,11 @@ class MemoryFileSystem final : public FileSystem {
   void AddLeftOverKept(const std::string& full_path, std::string content);
   // The full paths that files are kept from, held or not, in keeping order.
   std::vector<std::string> KeptPaths() const;
+  // Keep refuses to move this file aside (kNotMoved, saying `why`).
+  void RefuseKeep(const std::string& full_path, std::string why);
+  // What AnotherRunKeeps answers for every kept file.
+  void SetAnotherRunKeeps(bool keeps) { another_run_keeps_ = keeps; }
+  bool AnotherRunKeeps(const KeptFile&) override { return another_run_keeps_; }
   // With true, every PutBack fails (kFailed) and changes nothing.
   void SetPutBackFails(bool fails) { put_back_fails_ = fails; }
   int OpenCount() const { return open_count_; }
@@ -65,8 +70,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string CurrentDirectory(char letter) override;
   std::vector<std::string> FindFiles(const std::string& full_path) override;
   void Delete(const std::string& full_path) override;
-  std::optional<KeptFile> Keep(const std::string& full_path) override;
-  PutBackOutcome PutBack(const KeptFile& kept) override;
+  KeepResult Keep(const std::string& full_path) override;
+  PutBackResult PutBack(const KeptFile& kept) override;
   void RemoveKept(const KeptFile& kept) override;
   std::vector<KeptFile> LeftOverKept(const std::string& full_path) override;
   std::optional<std::string> HostPath(const std::string& full_path) override;
@@ -88,6 +93,8 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::pair<std::string, File>> files_;
   std::vector<Kept> kept_;
   bool put_back_fails_ = false;
+  bool another_run_keeps_ = false;
+  std::map<std::string, std::string> keep_refused_;  // canonical path -> why
   std::vector<std::string> directories_;
   std::vector<Write> write_log_;
   WriteOutcome write_outcome_ = WriteOutcome::kDone;

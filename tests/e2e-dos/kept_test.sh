@@ -4,8 +4,8 @@
 # byte, a slot that copies replaces it; kept files that a killed run left in
 # TAVIKO.KPT are put back where their name is empty and removed where it
 # holds a file; a wildcard base path that takes the variants too gives them
-# all back. A directory too deep for the kept subdirectory deletes outright,
-# as before. No TAVIKO.KPT is left anywhere, and the exit status is 0.
+# all back. In a directory too deep for the kept subdirectory nothing can be
+# kept: each slot there is given up, its live file left as it is. No TAVIKO.KPT is left anywhere, and the exit status is 0.
 source "$(dirname "$0")/lib.sh"
 
 config() { write_config "$1" 'Kept test' "${@:2}"; }
@@ -62,7 +62,8 @@ fi
 # Standard error is the console: its lines are on the screen.
 console=$(for row in $(seq 1 25); do screen_row "$DRIVE/KEEP.BIN" "$row"; echo; done)
 for name in TXT MSG NFO; do
-  if has_match -F "WELCOME.$name kept: its replacement failed" <<<"$console"; then
+  # COMMAND.COM ends with status 0 whether or not its COPY worked.
+  if has_match -F "WELCOME.$name kept: its replacement is missing after the copy" <<<"$console"; then
     pass
   else
     fail ".$name: no line on standard error"
@@ -82,9 +83,10 @@ for name in WELCOME.ANS WELCOME1.ANS WELCOME2.ANS WIDE.ANS; do
 done
 check_eq "WILD: the files afterwards" "$(files "$before/WILD")" "$(files "$DRIVE/WILD")"
 
-check_file_eq "deep: .ANS replaced" "$before$deep_host/WELCOME1.ANS" "$deep/WELCOME.ANS"
-check_eq "deep: .TXT deleted outright, nothing else made" \
-  "$(printf '%s\n' ./WELCOME.ANS ./WELCOME1.ANS)" "$(files "$deep")"
+check_file_eq "deep: .ANS left as it was" "$before$deep_host/WELCOME.ANS" "$deep/WELCOME.ANS"
+check_file_eq "deep: .TXT left as it was" "$before$deep_host/WELCOME.TXT" "$deep/WELCOME.TXT"
+check_eq "deep: nothing else made" \
+  "$(printf '%s\n' ./WELCOME.ANS ./WELCOME.TXT ./WELCOME1.ANS)" "$(files "$deep")"
 
 check_eq "no kept subdirectory left" "" "$(find "$DRIVE" -iname 'taviko.kpt')"
 finish

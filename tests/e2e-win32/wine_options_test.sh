@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # taviko.exe and taviko-check.exe under wine: /?, --help and --version print
 # the usage or the version (CR LF, from the C library's text mode) and end
-# with status 0, drawing nothing; taviko-check predicts what cmd.exe makes
+# with status 0, drawing nothing; a bad option ends with status 2;
+# taviko-check predicts what cmd.exe makes
 # of forward slashes in the base path.
 source "$(dirname "$0")/wine_lib.sh"
 
@@ -27,6 +28,19 @@ for program in "$TAVIKO" "$TAVIKO_CHECK"; do
     esac
     if LC_ALL=C grep $'\x1b' "$WORK/out" >/dev/null; then fail "$name $option: escapes"; else pass; fi
   done
+done
+
+# A bad option: GNU's two lines on standard error, status 2, nothing on
+# standard output.
+for program in "$TAVIKO" "$TAVIKO_CHECK"; do
+  name=$(basename "$program" .exe)
+  status=0
+  timeout 60 "$WINE" "$program" --word >"$WORK/out" 2>"$WORK/err" </dev/null || status=$?
+  check_eq "$name --word: exit status" 2 "$status"
+  check_eq "$name --word: standard output" "" "$(cat "$WORK/out")"
+  check_eq "$name --word: standard error" \
+    "$name: unrecognized option '--word'"$'\n'"Try '$name --help' for more information." \
+    "$(tr -d '\r' <"$WORK/err")"
 done
 
 # C:/ style base path: cmd.exe would read /RUN as a switch of COPY.

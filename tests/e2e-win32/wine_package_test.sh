@@ -63,8 +63,29 @@ status=0
 (cd "$top" && timeout 180 "$WINE" cmd /c run-demo.cmd >"$WORK/demo.out" 2>"$WORK/demo.err" </dev/null) ||
   status=$?
 check_eq "run-demo.cmd: exit status" 0 "$status"
-held=$(LC_ALL=C grep -c 'holds WELCOME[0-9]\.\|holds welcome[0-9]\.' "$WORK/demo.out" || true)
-check_eq "run-demo.cmd: each live file holds a variant ($(tr -d '\r' <"$WORK/demo.out" | tail -5))" 4 "$held"
+tr -d '\r' <"$WORK/demo.out" >"$WORK/demo.txt"
+held=$(LC_ALL=C grep -c 'holds WELCOME[0-9]\.\|holds welcome[0-9]\.' "$WORK/demo.txt" || true)
+check_eq "run-demo.cmd: each live file holds a variant ($(tail -5 "$WORK/demo.txt"))" 4 "$held"
+if grep -q "under wine the box characters need a UTF-8 LANG" "$WORK/demo.txt"; then pass; else
+  fail "run-demo.cmd: no word of LANG under wine"
+fi
+# The variant it names is the one the second run copied (the last of the
+# run's own lines for that extension).
+for extension in ans txt msg nfo; do
+  upper=$(echo "$extension" | tr a-z A-Z)
+  copied=$(LC_ALL=C grep -ao "(WELCOME[0-9]\.$upper copied to WELCOME\.$upper)" "$WORK/demo.txt" | tail -1 |
+    sed 's/^(\(WELCOME[0-9]\).*/\1/')
+  named=$(LC_ALL=C sed -n "s/^  welcome\.$extension holds \(welcome[0-9]\)\.$extension\$/\1/p" "$WORK/demo.txt")
+  check_eq "run-demo.cmd: welcome.$extension holds the variant copied last" "$copied" \
+    "$(echo "$named" | tr a-z A-Z)"
+done
+# The sizes of one extension's variants differ, which is what the script
+# compares first (wine's fc /b finds two different files equal).
+for extension in ans txt msg nfo; do
+  sizes=$(stat -c %s "$top"/demo/files/welcome[0-9]."$extension")
+  check_eq "the demo's $extension variants differ in size" "$(echo "$sizes" | wc -l)" \
+    "$(echo "$sizes" | sort -u | wc -l)"
+done
 if diff -r "$WORK/demo-before" "$top/demo/files" >/dev/null; then pass; else
   fail "run-demo.cmd changed the zipped demo"
 fi

@@ -41,7 +41,26 @@ mkdir -p "$WORK/long-named"
 cp "$demo/TAVIKO.CFG" "$WORK/long-named/"
 check long_dir "$WORK/long-named/TAVIKO.CFG"
 check_eq "long directory name: exit status" 1 "$status"
-said long_dir "error: the open fails: the directory it is in does not exist (as DOS names see it: a host directory whose name is no 8.3 name is reached by its alias"
+said long_dir "error: the open fails: no directory has the DOS name of the one it is in"
+said long_dir "  hint: the host directory long-named is reached only by its alias LONG-N~1: write LONG-N~1 in its place"
+# A live file and variants whose directory only an alias reaches, and a
+# live file whose long host name only an alias reaches: each named with
+# the alias it has, never as missing or as a file the copy makes.
+cp "$demo"/welcome*.ans "$WORK/long-named/"
+printf '%s\r\n' x 0 "$WORK/long-named/WELCOME" "ANS,3" N/A,0 N/A,0 N/A,0 N/A,0 >"$WORK/LONGDIR.CFG"
+check long_base "$WORK/LONGDIR.CFG"
+check_eq "base path through a long directory name: exit status" 2 "$status"
+said long_base "  problem: its directory C:$(echo "$WORK" | tr a-z/ A-Z/)/LONG-NAM.ED/ does not exist: the host directory long-named is reached only by its alias LONG-N~1"
+said long_base "WELCOME1.ANS: missing: its directory C:"
+if grep -q "does not exist yet" "$WORK/long_base.txt"; then fail "long_base: the live file is said to be made"; else pass; fi
+mkdir "$WORK/html"
+for n in "" 1 2; do echo "page $n" >"$WORK/html/welcome$n.html"; done
+printf '%s\r\n' x 0 WELCOME "HTML,2" N/A,0 N/A,0 N/A,0 N/A,0 >"$WORK/html/TAVIKO.CFG"
+status=0
+(cd "$WORK/html" && "$TAVIKO_CHECK" >"$WORK/html.txt" 2>&1 </dev/null) || status=$?
+check_eq "a long live name: exit status" 2 "$status"
+said html "  problem: no file has its DOS name, WELCOME.HTM: the host file welcome.html is reached only by its alias WELCOM~1.HTM"
+if grep -q "does not exist yet" "$WORK/html.txt"; then fail "html: the live file is said to be made"; else pass; fi
 
 tr -d '\r' <"$demo/TAVIKO.CFG" >"$demo/UNIX.CFG"
 check unix unix.cfg

@@ -145,20 +145,25 @@ check_eq "a whole copy removes what a kill left" "a.bin b.bin live.bin old.bin t
   "$(ls -A | xargs)"
 check_file_eq "a whole copy after the kills" a.bin live.bin
 
-# A temporary file that is being written is not removed: its writer holds a
-# lock on it. One left behind is, also by a copy that fails.
-printf 'left' >.taviko-copy-Stale1
-printf 'busy' >.taviko-copy-Busy01
-exec 9<.taviko-copy-Busy01
-flock -x 9
+# Another copy's temporary file is removed only when its owner is provably
+# gone (a process of this host that no longer runs), also by a copy that
+# fails; one of a running process, one of another host and one of the older
+# form without an owner stay.
+stale=".taviko-copy-$(owner_part "$(ended_pid)")"
+busy=".taviko-copy-$(owner_part $$)"
+away=".taviko-copy-$(owner_part 12 $(($(date +%s) - 3600)) another-host)"
+printf 'left' >"$stale"
+printf 'busy' >"$busy"
+printf 'away' >"$away"
+printf 'older' >.taviko-copy-Older1
 status=0
 (ulimit -f 20 && "$TAVIKO_COMMAND" "/C COPY B.BIN LIVE.BIN") >"$WORK/out.txt" || status=$?
 check_eq "a failed copy beside temporary files: message" \
   "Insufficient disk space^M"$'\n'"$none" "$(cat -v "$WORK/out.txt")"
-check_eq "the locked temporary file stays, the stale one goes" \
-  ".taviko-copy-Busy01 a.bin b.bin live.bin old.bin taviko-config" "$(LC_ALL=C ls -A | xargs)"
-exec 9<&-
-rm -f .taviko-copy-Busy01
+check_eq "the temporary files of owners not gone stay, the stale one goes" \
+  "$(printf '%s\n' "$busy" "$away" .taviko-copy-Older1 a.bin b.bin live.bin old.bin taviko-config | LC_ALL=C sort | xargs)" \
+  "$(LC_ALL=C ls -A | xargs)"
+rm -f "$busy" "$away" .taviko-copy-Older1
 
 # SIGTERM removes the temporary file on its way out.
 left=0

@@ -34,6 +34,25 @@ EOF
   export INTERPRETER_LOG="${INTERPRETER_LOG:-$WORK/interpreter.log}"
 }
 
+# owner_part PID [SECONDS [HOST]]: the owner part that kept and temporary
+# names carry ("host.pid.time-in-hex.random"), for process PID of this host
+# (or of HOST) at SECONDS since 1970 (now unless given). Called in $(...)
+# its random part may repeat: give each name its own PID, SECONDS or HOST.
+owner_part_count=0
+owner_part() {
+  local host=${3:-$(uname -n | tr -c 'A-Za-z0-9\n-' '_' | cut -c1-63)}
+  owner_part_count=$((owner_part_count + 1))
+  printf '%s.%s.%x.R%05d' "$host" "$1" "${2:-$(date +%s)}" "$owner_part_count"
+}
+
+# ended_pid: the number of a process that has ended (no process has it now).
+ended_pid() {
+  sh -c 'exit 0' &
+  local pid=$!
+  wait "$pid"
+  echo "$pid"
+}
+
 # rep COUNT BYTE: COUNT copies of a printf escape.
 rep() { local i; for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done; }
 

@@ -16,6 +16,21 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/packages" >"$WOR
   fail "cpack: $(cat "$WORK/cpack.log")"
   finish
 fi
+# Without dpkg-shlibdeps on the PATH (no dpkg-dev) cpack refuses, naming the
+# package, rather than make a package that depends on nothing.
+mkdir "$WORK/bin"
+for tool in /usr/bin/* /usr/sbin/*; do
+  case ${tool##*/} in dpkg-shlibdeps) ;; *) ln -sf "$tool" "$WORK/bin/" ;; esac
+done
+status=0
+PATH="$WORK/bin" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$WORK/short" >"$WORK/short.log" 2>&1 ||
+  status=$?
+if [ "$status" -ne 0 ]; then pass; else fail "cpack without dpkg-shlibdeps: exit status 0"; fi
+if has_match 'without dpkg-shlibdeps (Debian: dpkg-dev)' <"$WORK/short.log"; then pass; else
+  fail "cpack without dpkg-shlibdeps: $(cat "$WORK/short.log")"
+fi
+if compgen -G "$WORK/short/*.deb" >/dev/null; then fail "cpack without dpkg-shlibdeps made a package"; else pass; fi
+
 debs=("$WORK"/packages/taviko_*.deb)
 check_eq "one package" 1 "${#debs[@]}"
 deb=${debs[0]}
@@ -90,6 +105,18 @@ status=0
 lintian -I -E --pedantic --fail-on error,warning "$deb" >"$WORK/lintian.txt" 2>&1 || status=$?
 check_eq "lintian: exit status ($(grep -v '^running with root' "$WORK/lintian.txt" | tr '\n' ' '))" 0 "$status"
 if grep -E '^[EW]: ' "$WORK/lintian.txt"; then fail "lintian: errors or warnings"; else pass; fi
+# The only other tags are the two about the demo that docs/hacking.md names
+# (and, in the sanitizer build, unoptimised, no fortified functions).
+expected_tags='^$'
+if [ "$shared_cxx" = yes ]; then expected_tags='^I: taviko: hardening-no-fortify-functions '; fi
+if grep -v '^running with root' "$WORK/lintian.txt" | grep -Ev "$expected_tags" |
+  grep -Ev '^I: taviko: script-in-usr-share-doc \[usr/share/doc/taviko/demo/run-demo\.sh\]$' |
+  grep -Ev '^X: taviko: duplicate-files usr/share/doc/taviko/demo/files/welcome\.([a-z]+) usr/share/doc/taviko/demo/files/welcome1\.\1$' |
+  grep .; then
+  fail "lintian: a tag that docs/hacking.md does not name"
+else
+  pass
+fi
 overrides="$root/usr/share/lintian/overrides/taviko"
 if [ -f "$overrides" ]; then
   check_eq "the one lintian override" "taviko: shared-library-lacks-prerequisites [usr/bin/taviko-command]" \

@@ -51,6 +51,23 @@ status=0
 (cd "$WORK/lf" && "$TAVIKO_CHECK" >/dev/null) || status=$?
 check_eq "lf: taviko-check after the named command" 0 "$status"
 
+# The shipped example with LF line ends: its explanatory text happens to
+# give thirteen records, so the run goes on with them as the rules read
+# them; its first line on standard error is taviko-check's warning, fix
+# included.
+mkdir "$WORK/lfexample"
+tr -d '\r' <"$TAVIKO_SOURCE_DIR/examples/TAVIKO.CFG" >"$WORK/lfexample/TAVIKO.CFG"
+(cd "$WORK/lfexample" && env -i PATH=/usr/bin:/bin COMSPEC="$TAVIKO_COMMAND" "$TAVIKO" \
+  >/dev/null 2>"$WORK/lfexample.err" </dev/null) || true
+(cd "$WORK/lfexample" && "$TAVIKO_CHECK" >"$WORK/lfexample.check" 2>&1 </dev/null) || true
+warning=$(sed -n 's/^warning: //p' "$WORK/lfexample.check")
+if [[ "$warning" == "line feeds without a carriage return were taken into records "*"e.g. sed -i 's/\$/\\r/' $WORK/lfexample/TAVIKO.CFG" ]]; then
+  pass
+else
+  fail "lfexample: taviko-check's warning [$warning]"
+fi
+check_eq "lfexample: the run's first line" "taviko: TAVIKO.CFG: warning: $warning" "$(head -1 "$WORK/lfexample.err")"
+
 config bom "${good[@]}"
 printf '\xef\xbb\xbf' | cat - "$WORK/bom/TAVIKO.CFG" >"$WORK/bom/new" && mv "$WORK/bom/new" "$WORK/bom/TAVIKO.CFG"
 status=0

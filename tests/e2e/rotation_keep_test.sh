@@ -119,25 +119,39 @@ run_in fine "$dir"
 check_eq "fine: standard error" "" "$(cat "$WORK/fine.err")"
 check_eq "fine: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
 
-# Kept files that a killed run left: taviko-check names them, and the next
-# run puts back the one whose name is empty and removes the one whose name
-# holds a file, without a line.
+# Kept files that a killed run left (its process no longer runs): taviko-check
+# names them with their owner, and the next run puts back the one whose name
+# is empty and removes the one whose name holds a file, without a line. A
+# kept file of a run that still runs is left alone by both.
 dir="$WORK/left"
 setup "$dir" WELCOME 2
 write_config "$dir/TAVIKO.CFG" WELCOME ANS 2 TXT 1 N/A 0 N/A 0 N/A 0
-mv "$dir/welcome.ans" "$dir/.taviko-kept-welcome.ans"
-printf 'stale txt' >"$dir/.taviko-kept-welcome.txt"
+killed=$(ended_pid)
+kept_ans=".taviko-kept-welcome.ans.$(owner_part "$killed")"
+kept_txt=".taviko-kept-welcome.txt.$(owner_part "$killed")"
+running_kept=".taviko-kept-welcome.txt.$(owner_part $$)"
+mv "$dir/welcome.ans" "$dir/$kept_ans"
+printf 'stale txt' >"$dir/$kept_txt"
+printf 'running txt' >"$dir/$running_kept"
 printf 'txt one' >"$dir/welcome1.txt"
 printf 'live txt' >"$dir/welcome.txt"
+temporary=".taviko-copy-$(owner_part $$)"
+printf 'being written' >"$dir/$temporary"
 checked=$(cd "$dir" && "$TAVIKO_CHECK" </dev/null 2>&1 || true)
-check_eq "left: taviko-check names the kept files" 2 \
-  "$(grep -c 'kept file .taviko-kept-welcome.*left by a run that was killed' <<<"$checked")"
+rm "$dir/$temporary"
+check_eq "left: taviko-check names the temporary file once, with its owner" 1 \
+  "$(grep -c "temporary file $temporary of a copy, made by process $$ on .*, which still runs: the next copy in this directory leaves it" <<<"$checked")"
+check_eq "left: taviko-check names the kept files of the killed run" 2 \
+  "$(grep -c "kept file .taviko-kept-welcome.*process $killed on .*, which no longer runs: the next run" <<<"$checked")"
+check_eq "left: taviko-check names the one of the running run" 1 \
+  "$(grep -c "kept file $running_kept .*which still runs: the next run leaves it" <<<"$checked")"
 check_eq "left: taviko-check changes nothing" "$WORK/old.ans" \
-  "$(cmp -s "$WORK/old.ans" "$dir/.taviko-kept-welcome.ans" && echo "$WORK/old.ans")"
+  "$(cmp -s "$WORK/old.ans" "$dir/$kept_ans" && echo "$WORK/old.ans")"
 COMSPEC="$WORK/no-such-interpreter" run_in left "$dir"
 check_file_eq "left: the kept live file is back" "$WORK/old.ans" "$dir/welcome.ans"
 check_eq "left: the one whose name holds a file is gone" "live txt" "$(cat "$dir/welcome.txt")"
-check_eq "left: no kept file left" "" "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
+check_eq "left: only the running run's kept file is left" "$running_kept" \
+  "$(cd "$dir" && ls -A | grep '^\.taviko-kept' || true)"
 
 # Runs killed at random moments (two slots, real copies): after each, every
 # live file is there or kept, never more than one kept file per name; the
@@ -158,7 +172,7 @@ for ((i = 0; i < 200; i++)); do
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   for name in welcome.ans welcome.txt; do
-    [ -e "$dir/$name" ] || [ -e "$dir/.taviko-kept-$name" ] || lost=$((lost + 1))
+    [ -e "$dir/$name" ] || compgen -G "$dir/.taviko-kept-$name.*" >/dev/null || lost=$((lost + 1))
   done
   kept=$(cd "$dir" && ls -A | grep -c '^\.taviko-kept' || true)
   [ "$kept" -le 2 ] || piled=$((piled + 1))

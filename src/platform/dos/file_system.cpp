@@ -117,24 +117,25 @@ class DosFileSystem final : public FileSystem {
     }
   }
 
-  // Kept in the directory's kept subdirectory where that can be had, else
-  // deleted outright.
-  std::optional<KeptFile> Keep(const std::string& full_path) override {
-    if (HasNul(full_path)) Raise(ErrorKind::kFileNotFound, "delete");
+  // Kept in the directory's kept subdirectory where that can be had; a
+  // file that cannot be kept is left as it is (never deleted outright, so
+  // a copy that fails cannot lose it).
+  KeepResult Keep(const std::string& full_path) override {
+    if (HasNul(full_path)) return {};
     std::optional<KeptFile> kept;
     switch (kept_.Keep(full_path, kept)) {
       case KeptDosFiles::Keeping::kKept:
+        return {KeepResult::Kind::kKept, *kept, ""};
       case KeptDosFiles::Keeping::kVanished:
-        return kept;
+        return {};
       case KeptDosFiles::Keeping::kDenied:
-        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+        return {KeepResult::Kind::kDenied, {}, ""};
       case KeptDosFiles::Keeping::kNotKept:
         break;
     }
-    Delete(full_path);
-    return std::nullopt;
+    return {KeepResult::Kind::kNotMoved, {}, "no kept subdirectory TAVIKO.KPT can be had there"};
   }
-  PutBackOutcome PutBack(const KeptFile& kept) override { return kept_.PutBack(kept); }
+  PutBackResult PutBack(const KeptFile& kept) override { return kept_.PutBack(kept); }
   void RemoveKept(const KeptFile& kept) override { kept_.Remove(kept); }
   std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {
     if (HasNul(full_path)) return {};

@@ -91,25 +91,26 @@ KeptDosFiles::Keeping KeptDosFiles::Keep(const std::string& full_path,
   return Keeping::kKept;
 }
 
-PutBackOutcome KeptDosFiles::PutBack(const KeptFile& kept) {
+PutBackResult KeptDosFiles::PutBack(const KeptFile& kept) {
   KeptPlace place = PlaceOf(kept.full_path);
   std::uint8_t attributes = 0;
   std::uint16_t error = dos::GetAttributes(kept.full_path.c_str(), attributes);
   if (error == 0) {
-    return (attributes & dos::kDirectory) != 0 ? PutBackOutcome::kNameBlocked
-                                               : PutBackOutcome::kNameTaken;
+    if ((attributes & dos::kDirectory) != 0)
+      return {PutBackOutcome::kNameBlocked, "its name holds a directory"};
+    return {PutBackOutcome::kNameTaken, ""};
   }
-  if (!IsMissing(error)) return PutBackOutcome::kFailed;
+  if (!IsMissing(error)) return {PutBackOutcome::kFailed, "its name cannot be looked at"};
   error = dos::GetAttributes(place.path.c_str(), attributes);
   if (IsMissing(error)) {
     Forget(place.path);
-    return PutBackOutcome::kGone;
+    return {PutBackOutcome::kGone, ""};
   }
   if (error != 0 || dos::RenameFile(place.path.c_str(), kept.full_path.c_str()) != 0)
-    return PutBackOutcome::kFailed;
+    return {PutBackOutcome::kFailed, "DOS refused the move"};
   Forget(place.path);
   RemoveIfEmpty(place.directory);
-  return PutBackOutcome::kPutBack;
+  return {PutBackOutcome::kPutBack, ""};
 }
 
 void KeptDosFiles::Remove(const KeptFile& kept) {

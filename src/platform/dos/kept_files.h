@@ -27,12 +27,12 @@ class KeptDosFiles {
     kDenied,    // a read-only file, which DOS does not delete either
     kNotKept,   // no kept subdirectory can be had (a read-only disk, a full
                 // root directory, a path too long, the name taken): nothing
-                // changed, the caller deletes the file outright
+                // changed, the file stays as it is
   };
   // Moves the ordinary file `full_path` into its directory's subdirectory.
   Keeping Keep(const std::string& full_path, std::optional<KeptFile>& kept);
   // Moves a kept file back while its name is free; never over anything.
-  PutBackOutcome PutBack(const KeptFile& kept);
+  PutBackResult PutBack(const KeptFile& kept);
   // Removes a kept file for good; one that DOS refuses to remove stays.
   void Remove(const KeptFile& kept);
   // The kept files in the subdirectory of `full_path`'s directory whose

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+
 namespace taviko {
 namespace {
 
@@ -41,6 +43,9 @@ class BreakGuardTest : public ::testing::TestWithParam<void (*)(int)> {
 
 TEST_P(BreakGuardTest, BreakAndSuspendKeysDoNothingWhileItLivesAndComeBackAfter) {
   void (*const before)(int) = GetParam();
+  SCOPED_TRACE(before == SIG_DFL   ? "SIG_DFL before"
+               : before == SIG_IGN ? "SIG_IGN before"
+                                   : "a handler of its own before");
   for (int signal : kGuardedSignals) SetHandler(signal, before);
   {
     BreakGuard guard;
@@ -54,8 +59,12 @@ TEST_P(BreakGuardTest, BreakAndSuspendKeysDoNothingWhileItLivesAndComeBackAfter)
 
 // The default handling, a handler of the program's own, and signals already
 // ignored (as under nohup) all come back as they were.
-INSTANTIATE_TEST_SUITE_P(WhateverWasThereBefore, BreakGuardTest,
-                         ::testing::Values(SIG_DFL, &OwnHandler, SIG_IGN));
+INSTANTIATE_TEST_SUITE_P(Before, BreakGuardTest, ::testing::Values(SIG_DFL, &OwnHandler, SIG_IGN),
+                         [](const ::testing::TestParamInfo<void (*)(int)>& info) -> std::string {
+                           if (info.param == SIG_DFL) return "Default";
+                           if (info.param == SIG_IGN) return "Ignored";
+                           return "OwnHandler";
+                         });
 
 }  // namespace
 }  // namespace taviko

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "base/dos_names.h"
 #include "base/run_error.h"
 #include "platform/kept_names.h"
+#include "platform/name_owner.h"
 #include "platform/posix/alias_hand_over.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/file_ownership.h"
@@ -130,63 +132,81 @@ class HostFileSystem final : public FileSystem {
     found_.erase(FoldName(SplitDosPath(full_path).second));
   }
 
-  std::optional<KeptFile> Keep(const std::string& full_path) override {
+  KeepResult Keep(const std::string& full_path) override {
     std::string host_path = FoundHostPath(full_path);
     if (host_path.empty()) {
       std::optional<DosEntry> entry = view_.Find(full_path);
-      if (!entry || entry->gone) return std::nullopt;
-      if (entry->hidden) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      if (!entry || entry->gone) return {};
+      if (entry->hidden) return {KeepResult::Kind::kNotMoved, {}, "it is a hidden file"};
       host_path = entry->host_path;
     }
     found_.erase(FoldName(SplitDosPath(full_path).second));
     struct stat status {};
     if (lstat(host_path.c_str(), &status) != 0) {
-      if (errno != ENOENT) Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+      if (errno != ENOENT)
+        return {KeepResult::Kind::kNotMoved,
+                {},
+                std::string("it cannot be looked at: ") + strerror(errno)};
       view_.NoteRemoved(host_path);
-      return std::nullopt;
+      return {};
     }
     // The same refusals as Delete's: a symbolic link is kept itself,
     // whatever it leads to.
     bool file = S_ISREG(status.st_mode) && (status.st_mode & 0222) != 0;
-    if (!file && !S_ISLNK(status.st_mode))
-      Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+    if (!file && !S_ISLNK(status.st_mode)) return {KeepResult::Kind::kDenied, {}, ""};
     std::string kept_path;
-    switch (kept_.Keep(host_path, kept_path)) {
+    std::string why;
+    switch (kept_.Keep(host_path, kept_path, why)) {
       case KeptHostFiles::Keeping::kKept:
         break;
       case KeptHostFiles::Keeping::kVanished:
         view_.NoteRemoved(host_path);
-        return std::nullopt;
-      case KeptHostFiles::Keeping::kHeld:
-        return std::nullopt;
+        return {};
       case KeptHostFiles::Keeping::kDenied:
-        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+        return {KeepResult::Kind::kDenied, {}, why};
+      case KeptHostFiles::Keeping::kHeld:
       case KeptHostFiles::Keeping::kFailed:
-        Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+        return {KeepResult::Kind::kNotMoved, {}, why};
     }
     view_.NoteRemoved(host_path);
     holders_.clear();
-    return KeptFile{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
+    KeptFile kept{full_path, kept_path.substr(kept_path.rfind('/') + 1)};
+    kept_directories_[KeptKey(kept)] = kept_path.substr(0, kept_path.rfind('/'));
+    return {KeepResult::Kind::kKept, kept, ""};
   }
 
-  PutBackOutcome PutBack(const KeptFile& kept) override {
-    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+  PutBackResult PutBack(const KeptFile& kept) override {
+    // What was set aside for this is free from now on.
+    kept_.ReleaseReserve();
+    view_.ReleaseHandles();
+    std::optional<std::string> directory = KeptDirectory(kept);
     std::string original = OriginalHostName(kept.hidden_name);
-    if (!directory || original.empty()) return PutBackOutcome::kFailed;
-    NameHolders& holders = HoldersIn(*directory);
-    if (std::optional<NameHolders::Holder> holder = holders.HolderOf(original))
-      return holder->file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    if (!directory) return {PutBackOutcome::kFailed, "its directory cannot be found"};
+    if (original.empty()) return {PutBackOutcome::kFailed, "its kept name is not understood"};
+    std::string kept_path = *directory + "/" + kept.hidden_name;
+    if (std::optional<NameHolders::Holder> holder = HoldersIn(*directory).HolderOf(original)) {
+      if (!holder->file())
+        return {PutBackOutcome::kNameBlocked,
+                "its name holds " + TypeWords(holder->type) + " (" + holder->host_name + ")"};
+      PutBackResult proved =
+          KeptHostFiles::ProveReplaced(kept_path, *directory + "/" + holder->host_name);
+      // Another spelling that is gone by now: the directory is asked again.
+      if (proved.outcome != PutBackOutcome::kPutBack) return proved;
+      holders_.erase(*directory);
+      if (HoldersIn(*directory).HolderOf(original))
+        return {PutBackOutcome::kFailed, "its name holds something that comes and goes"};
+    }
     std::string host_path = *directory + "/" + original;
-    PutBackOutcome outcome = kept_.PutBack(*directory + "/" + kept.hidden_name, host_path);
-    if (outcome == PutBackOutcome::kPutBack) {
+    PutBackResult outcome = kept_.PutBack(kept_path, host_path);
+    if (outcome.outcome == PutBackOutcome::kPutBack) {
       view_.NoteCreated(host_path);
-      holders.PutBack(original);
+      HoldersIn(*directory).PutBack(original);
     }
     return outcome;
   }
 
   void RemoveKept(const KeptFile& kept) override {
-    std::optional<std::string> directory = view_.HostPath(SplitDosPath(kept.full_path).first);
+    std::optional<std::string> directory = KeptDirectory(kept);
     if (directory) kept_.Remove(*directory + "/" + kept.hidden_name);
   }
 
@@ -207,16 +227,48 @@ class HostFileSystem final : public FileSystem {
         names = std::move(*small);
       }
     }
-    if (!read && !HasWildcard(pattern) && PlainDosName(pattern)) {
-      // A directory too large to read: the usual spellings of the name.
-      PlainFormSpellings spellings(*PlainDosName(pattern));
-      names = {KeptHostName(spellings[0]), KeptHostName(spellings[spellings.size() - 1])};
-    }
+    // A directory too large to read at little cost is not searched: its
+    // left-over kept files wait for a run in a smaller one, and
+    // taviko-check lists them.
     for (const std::string& name : kept_.TakeLeftOvers(*directory, names)) {
       std::string original = OriginalHostName(name);
       left_over.push_back({dos_directory + PlainDosName(original).value_or(original), name});
+      kept_directories_[KeptKey(left_over.back())] = *directory;
     }
     return left_over;
+  }
+
+  bool AnotherRunKeeps(const KeptFile& kept) override {
+    std::optional<std::string> directory = KeptDirectory(kept);
+    std::optional<std::vector<std::string>> names =
+        directory ? KeptNamesInSmallDirectory(*directory) : std::nullopt;
+    if (!names) return false;
+    std::string original = FoldName(OriginalHostName(kept.hidden_name));
+    for (const std::string& name : *names) {
+      std::optional<KeptName> other = ParseKeptName(name);
+      if (name == kept.hidden_name || !other || FoldName(other->original) != original) continue;
+      OwnerState state = JudgeLeftOver(*directory + "/" + name, other->owner);
+      if (state != OwnerState::kThisProcess && !IsOwnerGone(state)) return true;
+    }
+    return false;
+  }
+
+  std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) override {
+    std::vector<LeftBehindFile> listed;
+    std::string dos_directory = SplitDosPath(full_path).first;
+    std::optional<std::string> directory = view_.HostPath(dos_directory);
+    if (!directory) return listed;
+    std::int64_t now = SecondsNow();
+    for (const LeftBehindName& one : taviko::LeftBehindIn(*directory)) {
+      LeftBehindFile file{one.name, one.temporary, "", OwnerWords(one.owner, one.state, now),
+                          IsOwnerGone(one.state)};
+      if (!one.temporary) {
+        std::string original = OriginalHostName(one.name);
+        file.kept_from = dos_directory + PlainDosName(original).value_or(original);
+      }
+      listed.push_back(std::move(file));
+    }
+    return listed;
   }
 
   std::optional<std::string> HostPath(const std::string& full_path) override {
@@ -266,9 +318,22 @@ class HostFileSystem final : public FileSystem {
   }
 
  private:
+  static std::string KeptKey(const KeptFile& kept) {
+    return FoldName(SplitDosPath(kept.full_path).first) + '\0' + kept.hidden_name;
+  }
+  // The host directory of a kept file, as it was known when it was kept
+  // (no descriptor needed to find it again), else through the view.
+  std::optional<std::string> KeptDirectory(const KeptFile& kept) {
+    auto it = kept_directories_.find(KeptKey(kept));
+    if (it != kept_directories_.end()) return it->second;
+    return view_.HostPath(SplitDosPath(kept.full_path).first);
+  }
+
   // What holds the names of the files kept in a host directory, asked
   // afresh once after each keeping (and what the view read of it let go).
   NameHolders& HoldersIn(const std::string& directory) {
+    // One directory's at a time: each holds a descriptor.
+    if (!holders_.contains(directory)) holders_.clear();
     std::unique_ptr<NameHolders>& holders = holders_[directory];
     if (!holders) {
       view_.Forget(directory);
@@ -290,6 +355,8 @@ class HostFileSystem final : public FileSystem {
   // What holds the names of kept files, by host directory, as PutBack found
   // it since the last Keep or start of another process.
   std::map<std::string, std::unique_ptr<NameHolders>> holders_;
+  // The host directory of each kept file (KeptKey).
+  std::map<std::string, std::string> kept_directories_;
   // Host directories whose left-over kept files were read whole.
   std::set<std::string> small_read_;
   std::string found_directory_;

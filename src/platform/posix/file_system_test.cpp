@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -9,6 +10,8 @@
 #include <iterator>
 
 #include "base/run_error.h"
+#include "platform/kept_names.h"
+#include "platform/name_owner.h"
 #include "platform/posix/dos_view.h"
 #include "testing/kind_of.h"
 #include "testing/posix/temp_tree.h"
@@ -184,6 +187,29 @@ TEST(HostFileSystemTest, WritesACopyUnderTheGivenHostName) {
             WriteOutcome::kSourceUnreadable);
   EXPECT_EQ(files->WriteCopy("C:\\NONE", "x.gif", {"C:\\ART\\LOGO1.GIF"}), WriteOutcome::kFailed);
   EXPECT_FALSE(tree.Exists("art/x.gif"));
+}
+
+// Another run that still runs and keeps a file of the same name (any
+// letter case) is rotating that name; one whose owner is gone, another
+// name's, and this run's own kept file are no such run.
+TEST(HostFileSystemTest, TellsWhetherAnotherRunKeepsAFileOfTheSameName) {
+  TempTree tree;
+  tree.File("welcome.ans", "live");
+  std::unique_ptr<FileSystem> files = HostOver(tree);
+  std::string live = "C:\\WELCOME.ANS";
+  KeepResult kept = files->Keep(live);
+  ASSERT_EQ(kept.kind, KeepResult::Kind::kKept) << kept.why;
+  EXPECT_FALSE(files->AnotherRunKeeps(kept.kept));
+  NameOwner me = ThisProcessOwner();
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  tree.File(KeptHostName("WELCOME.ANS", {me.host, static_cast<std::uint64_t>(ended), me.made}, "A"),
+            "gone");
+  tree.File(KeptHostName("welcome.txt", {me.host, 1, me.made}, "B"), "another name");
+  EXPECT_FALSE(files->AnotherRunKeeps(kept.kept));
+  tree.File(KeptHostName("Welcome.Ans", {me.host, 1, me.made}, "C"), "running");
+  EXPECT_TRUE(files->AnotherRunKeeps(kept.kept)) << "process 1 runs";
 }
 
 }  // namespace

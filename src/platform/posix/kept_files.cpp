@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/kept_names.h"
+#include "platform/name_owner.h"
 #include "platform/posix/host_directory.h"
+#include "platform/posix/name_holders.h"
+#include "platform/safe_replace.h"
 
 namespace taviko {
 namespace {
@@ -43,6 +46,9 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
+KeptHostFiles::KeptHostFiles(std::function<std::string()> random_part)
+    : random_part_(random_part ? std::move(random_part) : RandomNamePart) {}
+
 KeptHostFiles::~KeptHostFiles() { Flush(); }
 
 void KeptHostFiles::Flush() {
@@ -53,95 +59,151 @@ void KeptHostFiles::Flush() {
   unflushed_.clear();
 }
 
-void KeptHostFiles::Hold(const std::string& kept_path, UniqueFd fd) {
-  if (fd.valid()) ++locks_;
-  held_[kept_path] = std::move(fd);
+bool KeptHostFiles::Reserve() {
+  // A put-back needs a descriptor for the directory, and besides it one
+  // for reading it or two that prove a name holds another file.
+  constexpr std::size_t kPutBackDescriptors = 3;
+  while (reserve_.size() < kPutBackDescriptors) {
+    UniqueFd spare(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!spare.valid() && errno == EBADF) spare.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!spare.valid()) return false;
+    reserve_.push_back(std::move(spare));
+  }
+  return true;
 }
 
-void KeptHostFiles::Release(const std::string& kept_path) {
-  auto it = held_.find(kept_path);
-  if (it == held_.end()) return;
-  if (it->second.valid()) --locks_;
-  held_.erase(it);
+namespace {
+
+bool Present(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
-UniqueFd KeptHostFiles::LockedDescriptor(const std::string& path, bool& held) {
-  held = false;
-  // A link is never followed: what it leads to is no file of this
-  // directory's, and a device is not opened at all.
-  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
-  UniqueFd fd(open(path.c_str(), O_RDONLY | kFlags));
-  if (!fd.valid() && errno == EACCES) fd.Reset(open(path.c_str(), O_WRONLY | kFlags));
-  if (!fd.valid()) return fd;
-  // Where the system has no locks, nothing counts as held.
-  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    held = true;
+// What holds a name, in the words of a put-back's line.
+std::string Holding(const std::string& what) { return "its name holds " + what; }
+
+// Opens a name to be weighed: never through a link, never waiting on a
+// FIFO, a device never opened at all (lstat tells it first; errno is 0
+// then).
+UniqueFd OpenToWeigh(const std::string& path, struct stat& status) {
+  if (lstat(path.c_str(), &status) != 0) return UniqueFd();
+  if (!S_ISREG(status.st_mode)) {
+    errno = 0;
     return UniqueFd();
   }
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | kFlags));
+  if (!fd.valid() && errno == EACCES) fd.Reset(open(path.c_str(), O_WRONLY | kFlags));
+  if (fd.valid() && fstat(fd.get(), &status) != 0) fd.Reset();
   return fd;
 }
 
-KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::string& kept_path) {
-  std::size_t slash = host_path.rfind('/');
-  std::string name = host_path.substr(slash + 1);
-  kept_path = host_path.substr(0, slash + 1) + KeptHostName(name);
-  if (KeptHostName(name).size() > NAME_MAX) return Keeping::kFailed;
-  UniqueFd fd;
-  if (locks_ < kMaxLocks) {
-    bool held = false;
-    fd = LockedDescriptor(host_path, held);
-    if (held) return Keeping::kHeld;
-    if (!fd.valid() && errno == ENOENT) return Keeping::kVanished;
-  }
-  // A file that cannot be opened (no permission, no descriptor left), and
-  // every file past the first kMaxLocks, is kept all the same, without a
-  // lock: a program that takes it for a left-over one settles it by the
-  // same rule.
-  for (int attempt = 0;; ++attempt) {
-    int error = MoveNoReplace(host_path, kept_path);
-    if (error == 0) {
-      Hold(kept_path, std::move(fd));
-      return Keeping::kKept;
-    }
-    bool other_held = false;
-    UniqueFd left_over =
-        error == EEXIST && attempt == 0 ? LockedDescriptor(kept_path, other_held) : UniqueFd();
-    if (left_over.valid()) {
-      // Left by a program that was killed, while this file has the name
-      // again: its deletion is complete.
-      unlink(kept_path.c_str());
-      left_over.Reset();
-      continue;
-    }
-    fd.Reset();
-    if (error == EEXIST) return Keeping::kHeld;
-    if (error == ENOENT) return Keeping::kVanished;
-    return IsAccessDenial(error) ? Keeping::kDenied : Keeping::kFailed;
-  }
+std::string Refusal(int error) {
+  return std::string("the system refused the move: ") + strerror(error);
 }
 
-PutBackOutcome KeptHostFiles::PutBack(const std::string& kept_path, const std::string& host_path) {
+}  // namespace
+
+KeptHostFiles::Keeping KeptHostFiles::Keep(const std::string& host_path, std::string& kept_path,
+                                           std::string& why) {
+  std::size_t slash = host_path.rfind('/');
+  std::string name = KeptHostName(host_path.substr(slash + 1), ThisProcessOwner(), random_part_());
+  kept_path = host_path.substr(0, slash + 1) + name;
+  if (name.size() > NAME_MAX) {
+    why = "its kept name would be too long";
+    return Keeping::kFailed;
+  }
+  // Set aside again after each settle step that used what was set aside.
+  if (!Reserve()) {
+    reserve_.clear();
+    why = "too few file descriptors are free to put it back later";
+    return Keeping::kHeld;
+  }
+  // The live file is never opened or locked: a network file system may
+  // refuse to rename a file that is open.
+  int error = MoveNoReplace(host_path, kept_path);
+  if (error == 0) {
+    held_.insert(kept_path);
+    return Keeping::kKept;
+  }
+  // After a move that failed, the names are looked at: the move may have
+  // happened all the same (an answer lost on the way).
+  bool live = Present(host_path);
+  bool kept = Present(kept_path);
+  if (!live && kept) {
+    held_.insert(kept_path);
+    return Keeping::kKept;
+  }
+  // The move's ENOENT is the server's word: a file system that caches
+  // names (sshfs, GlusterFS) may still show one that another node moved.
+  if (error == ENOENT) return Keeping::kVanished;
+  if (error == EEXIST) {
+    why = "its kept name " + name + " is taken";
+    return Keeping::kHeld;
+  }
+  why = Refusal(error);
+  if (!live) why += "; its name is empty now";
+  return IsAccessDenial(error) ? Keeping::kDenied : Keeping::kFailed;
+}
+
+PutBackResult KeptHostFiles::ProveReplaced(const std::string& kept_path,
+                                           const std::string& host_path) {
+  struct stat named {};
+  UniqueFd live = OpenToWeigh(host_path, named);
+  if (!live.valid()) {
+    if (errno == ENOENT) return {PutBackOutcome::kPutBack, ""};
+    if (errno == 0)
+      return {PutBackOutcome::kNameBlocked, Holding(TypeWords(named.st_mode & S_IFMT))};
+    return {PutBackOutcome::kFailed,
+            std::string("what holds its name cannot be opened: ") + strerror(errno)};
+  }
+  struct stat kept {};
+  UniqueFd kept_fd = OpenToWeigh(kept_path, kept);
+  if (!kept_fd.valid()) {
+    if (errno == ENOENT) return {PutBackOutcome::kGone, ""};
+    return {PutBackOutcome::kFailed, "the kept file cannot be opened to compare it"};
+  }
+  if (named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+    return {PutBackOutcome::kNameBlocked, Holding("the kept file itself (a second link)")};
+  return {PutBackOutcome::kNameTaken, ""};
+}
+
+PutBackResult KeptHostFiles::PutBack(const std::string& kept_path, const std::string& host_path) {
   int error = MoveNoReplace(kept_path, host_path);
   if (error == EEXIST) {
-    struct stat status {};
-    bool file = stat(host_path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    return file ? PutBackOutcome::kNameTaken : PutBackOutcome::kNameBlocked;
+    // The name is weighed afresh: an EEXIST alone proves nothing.
+    PutBackResult proved = ProveReplaced(kept_path, host_path);
+    if (proved.outcome != PutBackOutcome::kPutBack) {
+      if (proved.outcome == PutBackOutcome::kGone) held_.erase(kept_path);
+      return proved;
+    }
+    error = MoveNoReplace(kept_path, host_path);
+    if (error == EEXIST)
+      return {PutBackOutcome::kFailed, "its name is said to be taken, and holds nothing"};
   }
   if (error != 0) {
-    struct stat status {};
-    bool gone = lstat(kept_path.c_str(), &status) != 0 && errno == ENOENT;
-    if (!gone) return PutBackOutcome::kFailed;
+    bool kept = Present(kept_path);
+    if (kept) {
+      std::string why = Refusal(error);
+      if (!Present(host_path)) why += "; its name is still empty";
+      return {PutBackOutcome::kFailed, why};
+    }
   }
-  Release(kept_path);
-  if (error != 0) return PutBackOutcome::kGone;
+  held_.erase(kept_path);
+  if (error != 0) return {PutBackOutcome::kGone, ""};
   unflushed_.insert(DirectoryOf(host_path));
-  return PutBackOutcome::kPutBack;
+  return {PutBackOutcome::kPutBack, ""};
 }
 
 void KeptHostFiles::Remove(const std::string& kept_path) {
-  // Removed while still locked, so no other program takes it meanwhile.
   unlink(kept_path.c_str());
-  Release(kept_path);
+  held_.erase(kept_path);
+}
+
+OwnerState JudgeLeftOver(const std::string& path, const std::optional<NameOwner>& owner) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return OwnerState::kRunning;
+  return JudgeOwnerHere(owner, static_cast<std::int64_t>(status.st_ctime));
 }
 
 std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_directory,
@@ -149,13 +211,13 @@ std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_di
   std::vector<std::string> taken;
   for (const std::string& name : kept_names) {
     std::string path = host_directory + "/" + name;
-    if (held_.count(path) != 0) continue;
+    std::optional<KeptName> parsed = ParseKeptName(name);
+    if (!parsed || held_.count(path) != 0) continue;
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    bool held = false;
-    UniqueFd fd = LockedDescriptor(path, held);
-    if (!fd.valid()) continue;
-    Hold(path, std::move(fd));
+    if (!IsOwnerGone(JudgeOwnerHere(parsed->owner, static_cast<std::int64_t>(status.st_ctime))))
+      continue;
+    held_.insert(path);
     taken.push_back(name);
   }
   return taken;
@@ -163,7 +225,7 @@ std::vector<std::string> KeptHostFiles::TakeLeftOvers(const std::string& host_di
 
 std::vector<std::string> KeptHostFiles::OriginalsIn(const std::string& host_directory) const {
   std::vector<std::string> originals;
-  for (const auto& [kept_path, fd] : held_) {
+  for (const std::string& kept_path : held_) {
     std::size_t slash = kept_path.rfind('/');
     if (slash != std::string::npos && kept_path.compare(0, slash, host_directory) == 0 &&
         slash == host_directory.size())
@@ -185,6 +247,21 @@ std::optional<std::vector<std::string>> KeptNamesInSmallDirectory(
     if (IsKeptHostName(name)) names.emplace_back(name);
   });
   return names;
+}
+
+std::vector<LeftBehindName> LeftBehindIn(const std::string& host_directory) {
+  std::vector<LeftBehindName> found;
+  UniqueFd directory(open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) return found;
+  ReadDirectoryNames(directory.get(), [&](std::string_view name, unsigned char) {
+    if (std::optional<KeptName> kept = ParseKeptName(name))
+      found.push_back({std::string(name), false, kept->owner, OwnerState::kRunning});
+    else if (IsReplacementTemporary(name))
+      found.push_back({std::string(name), true, TemporaryOwner(name), OwnerState::kRunning});
+  });
+  for (LeftBehindName& one : found)
+    one.state = JudgeLeftOver(host_directory + "/" + one.name, one.owner);
+  return found;
 }
 
 }  // namespace taviko

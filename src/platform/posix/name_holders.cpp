@@ -110,11 +110,45 @@ NameHolders::Probe NameHolders::ProbeName(const std::string& host_name) {
   return errno == ENOENT || errno == ENAMETOOLONG ? Probe::kAbsent : Probe::kUnknown;
 }
 
-bool NameHolders::IsFile(const std::string& host_name, unsigned char type) {
-  if (type == DT_REG) return true;
-  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+bool NameHolders::Holder::file() const { return type == S_IFREG; }
+
+std::string TypeWords(unsigned type) {
+  switch (type) {
+    case S_IFREG:
+      return "a regular file";
+    case S_IFLNK:
+      return "a symbolic link";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFCHR:
+    case S_IFBLK:
+      return "a device";
+    case S_IFDIR:
+      return "a directory";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return "something that cannot be told";
+  }
+}
+
+// The name itself is weighed, never what a link leads to.
+unsigned NameHolders::TypeOf(const std::string& host_name, unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return S_IFREG;
+    case DT_LNK:
+      return S_IFLNK;
+    case DT_DIR:
+      return S_IFDIR;
+    case DT_FIFO:
+      return S_IFIFO;
+    default:
+      break;
+  }
   struct stat status {};
-  return fstatat(fd_.get(), host_name.c_str(), &status, 0) == 0 && S_ISREG(status.st_mode);
+  if (fstatat(fd_.get(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return status.st_mode & S_IFMT;
 }
 
 // The spellings asked one by one, the name's own first (a replacement most
@@ -143,7 +177,7 @@ std::optional<NameHolders::Holder> NameHolders::ByProbes(const std::string& orig
       probing_ = false;
       break;
     }
-    if (probe == Probe::kPresent) return Holder{spelling, IsFile(spelling, DT_UNKNOWN)};
+    if (probe == Probe::kPresent) return Holder{spelling, TypeOf(spelling, DT_UNKNOWN)};
   }
   return std::nullopt;
 }
@@ -167,7 +201,7 @@ void NameHolders::ReadHolders() {
     if (!keys_.contains(key)) return;
     auto [it, fresh] = holders_.try_emplace(key);
     if (fresh || name < it->second.host_name)
-      it->second = Holder{std::string(name), IsFile(std::string(name), type)};
+      it->second = Holder{std::string(name), TypeOf(std::string(name), type)};
   });
 }
 
@@ -190,8 +224,8 @@ std::optional<NameHolders::Holder> NameHolders::HolderOf(const std::string& orig
 void NameHolders::PutBack(const std::string& original) {
   if (!read_) return;
   std::string key = NameKey(original);
-  auto [it, fresh] = holders_.try_emplace(key, Holder{original, true});
-  if (!fresh && original < it->second.host_name) it->second = Holder{original, true};
+  auto [it, fresh] = holders_.try_emplace(key, Holder{original, S_IFREG});
+  if (!fresh && original < it->second.host_name) it->second = Holder{original, S_IFREG};
 }
 
 }  // namespace taviko

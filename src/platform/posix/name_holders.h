@@ -34,7 +34,10 @@ class NameHolders {
 
   struct Holder {
     std::string host_name;
-    bool file = false;  // a regular file, also through a symbolic link
+    // What the name itself is, as lstat tells it (S_IFREG, S_IFLNK, ...; a
+    // link is never followed); 0 when it could not be told.
+    unsigned type = 0;
+    bool file() const;  // a regular file
   };
   // What holds the name of `original` (a host name) now; nullopt when
   // nothing does, also when the directory cannot be read.
@@ -47,7 +50,7 @@ class NameHolders {
   Probe ProbeName(const std::string& host_name);
   std::optional<Holder> ByProbes(const std::string& original);
   void ReadHolders();
-  bool IsFile(const std::string& host_name, unsigned char type);
+  unsigned TypeOf(const std::string& host_name, unsigned char type);
 
   std::string path_;
   UniqueFd fd_;
@@ -57,6 +60,11 @@ class NameHolders {
   std::map<std::string, Holder> holders_;
   bool read_ = false;
 };
+
+// What a name of that type is, in words: "a regular file", "a symbolic
+// link", "a FIFO", "a device", "a directory", "a socket", or "something
+// that cannot be told" (type 0).
+std::string TypeWords(unsigned type);
 
 // The number of host names that hold the same DOS name as `host_name` (its
 // spellings), at most `limit` + 1.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/kept_names.h"
 #include "platform/posix/dos_view.h"
 #include "platform/posix/host_directory.h"
 #include "testing/posix/temp_tree.h"
@@ -52,7 +53,8 @@ TEST(NameHoldersTest, PutsBackOnlyWhereNoSpellingOfTheNameHoldsAnything) {
       {"x.ans", "X.ANS", "X.ANS", "file", "taken"},
       {"Y.ans", "Y.ANS", "Y.ans", "file", "taken"},
       {"z.ans", "Z.ANS", "Z.aNs", "directory", "blocked"},
-      {"q.ans", "Q.ANS", "Q.ANS", "link", "taken"},
+      // A link is weighed as a link: no replacement, whatever it leads to.
+      {"q.ans", "Q.ANS", "Q.ANS", "link", "blocked"},
       {"v.ans", "V.ANS", "v.ANS", "dangling", "blocked"},
       // Long names kept through their alias, each the first when it is
       // kept: after them the alias names another long name, and the own
@@ -71,10 +73,10 @@ TEST(NameHoldersTest, PutsBackOnlyWhereNoSpellingOfTheNameHoldsAnything) {
     std::unique_ptr<FileSystem> files = OpenHostFileSystem(view);
     std::vector<KeptFile> kept;
     for (const Case& c : cases) {
-      std::optional<KeptFile> one = files->Keep(std::string("C:\\D\\") + c.dos_name);
-      ASSERT_TRUE(one) << c.host_name;
-      EXPECT_EQ(one->hidden_name, std::string(".taviko-kept-") + c.host_name);
-      kept.push_back(*one);
+      KeepResult one = files->Keep(std::string("C:\\D\\") + c.dos_name);
+      ASSERT_EQ(one.kind, KeepResult::Kind::kKept) << c.host_name;
+      EXPECT_EQ(OriginalHostName(one.kept.hidden_name), c.host_name);
+      kept.push_back(one.kept);
     }
     for (const Case& c : cases) {
       std::string filled = tree.Path(std::string("d/") + c.filled);
@@ -91,12 +93,12 @@ TEST(NameHoldersTest, PutsBackOnlyWhereNoSpellingOfTheNameHoldsAnything) {
     int reads = DirectoryNameReads();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       const Case& c = cases[i];
-      EXPECT_STREQ(OutcomeName(files->PutBack(kept[i])), c.outcome) << c.host_name;
+      EXPECT_STREQ(OutcomeName(files->PutBack(kept[i]).outcome), c.outcome) << c.host_name;
       std::string put = std::string("d/") + c.host_name;
       if (std::string(c.outcome) == "put back") {
         EXPECT_EQ(Content(tree, put), "old") << put;
       } else {
-        EXPECT_TRUE(tree.Exists("d/.taviko-kept-" + std::string(c.host_name))) << put;
+        EXPECT_TRUE(tree.Exists("d/" + kept[i].hidden_name)) << put;
       }
     }
     EXPECT_EQ(DirectoryNameReads() - reads, others > 0 ? 0 : 1)
@@ -117,13 +119,14 @@ TEST(NameHoldersTest, ManyKeptFilesAreSettledInOneRead) {
       OpenHostFileSystem(DosView::FromSetting("C=" + tree.root(), tree.root()));
   std::vector<KeptFile> kept;
   for (const std::string& name : files->FindFiles("C:\\D\\WELCOME.*"))
-    if (std::optional<KeptFile> one = files->Keep("C:\\D\\" + name)) kept.push_back(*one);
+    if (KeepResult one = files->Keep("C:\\D\\" + name); one.kind == KeepResult::Kind::kKept)
+      kept.push_back(one.kept);
   ASSERT_EQ(kept.size(), 401u);
   tree.File("d/WELCOME.X", "new");
   int reads = DirectoryNameReads();
   int put_back = 0;
   for (const KeptFile& one : kept) {
-    PutBackOutcome outcome = files->PutBack(one);
+    PutBackOutcome outcome = files->PutBack(one).outcome;
     if (outcome == PutBackOutcome::kPutBack) ++put_back;
     if (one.hidden_name == ".taviko-kept-welcome.X") {
       EXPECT_EQ(outcome, PutBackOutcome::kNameTaken);

@@ -4,8 +4,6 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/name_owner.h"
 #include "platform/posix/host_directory.h"
 #include "platform/posix/support.h"
 
@@ -39,83 +38,48 @@ WriteOutcome FromWriteError(int error) {
   return WriteOutcome::kFailed;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Removes one temporary file if no replacement holds it locked, that is if
-// it was left behind by one that was killed; whether it did.
-bool RemoveIfStale(int directory, const std::string& name) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd file(openat(directory, name.c_str(), O_RDONLY | kFlags));
-  if (file.get() < 0 && errno == EACCES)
-    file.Reset(openat(directory, name.c_str(), O_WRONLY | kFlags));
-  struct stat opened {};
+// Removes one temporary file of another program's if its owner is
+// provably gone (a killed copy left it); never a file that is no regular
+// file, nor one that changed between the look and the removal.
+void RemoveIfOwnerGone(int directory, const std::string& name) {
   struct stat named {};
-  if (file.get() < 0 || fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
-  if (flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
-  return fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         SameFile(opened, named) && unlinkat(directory, name.c_str(), 0) == 0;
+  if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    return;
+  if (!IsOwnerGone(JudgeOwnerHere(TemporaryOwner(name), static_cast<std::int64_t>(named.st_ctime))))
+    return;
+  unlinkat(directory, name.c_str(), 0);
 }
 
-// The temporary files take unpredictable names, so that nobody who may
-// write the directory can have a file or a link waiting under the next one.
-// A name that is taken is passed over; only so many are tried.
+// Names are tried until one is free; only so many.
 constexpr unsigned kNameTries = 64;
 
-std::string UnpredictableName() {
-  static constexpr char kLetters[] =
-      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  unsigned char noise[6] = {};
-  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
-    // No randomness to be had yet (early at boot): the clock and the
-    // process make the name, the tries above pass over the taken ones.
-    static unsigned counter = 0;
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) * 2654435761u ^
-                             static_cast<unsigned long long>(getpid()) << 20 ^ ++counter;
-    for (unsigned char& byte : noise) {
-      byte = static_cast<unsigned char>(mix);
-      mix = mix >> 8 | mix << 56;
-    }
-  }
-  std::string name(kReplacementTemporaryPrefix);
-  for (unsigned char byte : noise) name += kLetters[byte % (sizeof kLetters - 1)];
-  return name;
-}
-
-// The temporary file, locked for as long as it exists, and removed when
-// it goes out of scope unless committed. Where the file system can make a
-// file without a name (O_TMPFILE) it has none until it is complete, so a
-// kill leaves nothing behind; elsewhere it is made under an unpredictable
-// name.
+// The temporary file, removed when it goes out of scope unless committed.
+// Where the file system can make a file without a name (O_TMPFILE) it has
+// none until it is complete, so a kill leaves nothing behind; elsewhere it
+// is made under a name that carries its owner. It is closed before it is
+// renamed.
 class Temporary {
  public:
   Temporary(int directory, const std::string& directory_path)
       : directory_(directory), directory_path_(directory_path) {
-    if (directory_path.size() + 1 + UnpredictableName().size() >= sizeof g_temporary_path) {
+    if (directory_path.size() + 1 + NAME_MAX >= sizeof g_temporary_path) {
       error_ = ENAMETOOLONG;
       return;
     }
     fd_.Reset(openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (fd_.get() >= 0) {
-      if (!KeepLock(fd_.get())) fd_.Reset(-1);
-      return;
-    }
+    if (fd_.get() >= 0) return;
     if (errno == EMFILE || errno == ENFILE || errno == ENOSPC || errno == EDQUOT ||
         IsAccessDenial(errno)) {
       error_ = errno;
       return;
     }
-    for (unsigned tries = 0; tries < kNameTries && fd_.get() < 0 && error_ == 0; ++tries) {
-      Creation made = TryCreate(UnpredictableName());
-      if (made == Creation::kCreated) return;
-    }
+    for (unsigned tries = 0; tries < kNameTries && fd_.get() < 0 && error_ == 0; ++tries)
+      TryCreate(TemporaryName(ThisProcessOwner(), RandomNamePart()));
     if (fd_.get() < 0 && error_ == 0) error_ = EEXIST;
   }
   ~Temporary() {
     HeldSignals hold(kCleanedUpSignals);
+    fd_.Reset();  // closed before it is removed
     if (g_temporary_active) {
       unlinkat(directory_, name_.c_str(), 0);
       g_temporary_active = 0;
@@ -125,15 +89,15 @@ class Temporary {
   Temporary& operator=(const Temporary&) = delete;
 
   int error() const { return error_; }
-  UniqueFd& fd() { return fd_; }
-  // Moves the finished file into place under `target` (replacing whatever
-  // has that name, a symbolic link as a link) and tells the handler it is
-  // gone; the error number of a failure.
-  int Commit(const std::string& target);
+  int fd() const { return fd_.get(); }
+  // Gives the finished file its name (an unnamed one is linked first),
+  // closes it, and renames it onto `target` (replacing whatever has that
+  // name, a symbolic link as a link); tells the handler it is gone. The
+  // error number of a failure; `target_gone` then says whether the target's
+  // name is empty now.
+  int Commit(const std::string& target, bool& target_gone);
 
  private:
-  enum class Creation { kCreated, kExists, kLost, kFailed };
-
   // Notes the name for the signal handler (signals held).
   void NoteName(const std::string& name) {
     name_ = name;
@@ -141,56 +105,31 @@ class Temporary {
     std::memcpy(g_temporary_path, path.c_str(), path.size() + 1);
   }
 
-  // Locks the file and keeps a second descriptor of it: the lock lasts
-  // until the last descriptor of the open file is closed, so the copy keeps
-  // it past the close of `fd_`. Where the system has no locks, no temporary
-  // file is ever removed as a left-over one.
-  bool KeepLock(int fd) {
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
-    lock_.Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (lock_.get() < 0) error_ = errno;
-    return lock_.get() >= 0;
-  }
-
-  // Creates the file under a name and locks it. kExists: the name is taken;
-  // kLost: a later replacement took the file for a left-over one in the
-  // moment between its creation and its lock and removed it; kFailed:
-  // error_ says why.
-  Creation TryCreate(const std::string& name) {
+  // Creates the file under a name; a name that is taken is passed over
+  // (fd_ stays invalid), any other failure sets error_.
+  void TryCreate(const std::string& name) {
     HeldSignals hold(kCleanedUpSignals);
     UniqueFd created(
         openat(directory_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (created.get() < 0) {
-      if (errno == EEXIST) return Creation::kExists;
-      error_ = errno;
-      return Creation::kFailed;
+      if (errno != EEXIST) error_ = errno;
+      return;
     }
     NoteName(name);
     g_temporary_active = 1;
-    struct stat opened {};
-    struct stat named {};
-    bool ours = fstat(created.get(), &opened) == 0 &&
-                fstatat(directory_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                SameFile(opened, named);
-    if (!ours || !KeepLock(created.get())) {
-      if (ours && error_ != 0) unlinkat(directory_, name.c_str(), 0);
-      g_temporary_active = 0;  // if not ours, it is someone else's to remove now
-      return error_ != 0 ? Creation::kFailed : Creation::kLost;
-    }
     fd_ = std::move(created);
-    return Creation::kCreated;
   }
 
   // Gives the unnamed file a name in the directory; the error number of a
   // failure.
   int LinkUnnamed() {
     for (unsigned tries = 0; tries < kNameTries; ++tries) {
-      std::string name = UnpredictableName();
+      std::string name = TemporaryName(ThisProcessOwner(), RandomNamePart());
       HeldSignals hold(kCleanedUpSignals);
-      int linked = linkat(lock_.get(), "", directory_, name.c_str(), AT_EMPTY_PATH);
+      int linked = linkat(fd_.get(), "", directory_, name.c_str(), AT_EMPTY_PATH);
       if (linked != 0 && (errno == ENOENT || errno == EPERM)) {
         // Without the right to link by descriptor, through its /proc name.
-        std::string by_path = "/proc/self/fd/" + std::to_string(lock_.get());
+        std::string by_path = "/proc/self/fd/" + std::to_string(fd_.get());
         linked = linkat(AT_FDCWD, by_path.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW);
       }
       if (linked == 0) {
@@ -206,7 +145,6 @@ class Temporary {
   int directory_;
   std::string directory_path_;
   UniqueFd fd_;
-  UniqueFd lock_;
   std::string name_;  // empty while the file has no name
   int error_ = 0;
 };
@@ -223,7 +161,7 @@ void RemoveStaleTemporaries(int directory) {
   ReadDirectoryNames(directory, [&](std::string_view name, unsigned char) {
     if (IsReplacementTemporary(name)) names.emplace_back(name);
   });
-  for (const std::string& name : names) RemoveIfStale(directory, name);
+  for (const std::string& name : names) RemoveIfOwnerGone(directory, name);
 }
 
 bool WriteAll(int fd, const char* bytes, std::size_t size, int& error) {
@@ -301,12 +239,26 @@ void TakePermissions(int fd, const struct stat* old, mode_t source_modes) {
   }
 }
 
-int Temporary::Commit(const std::string& target) {
+int Temporary::Commit(const std::string& target, bool& target_gone) {
+  target_gone = false;
   if (name_.empty()) {
     if (int failure = LinkUnnamed()) return failure;
   }
+  // Nothing is renamed while it is open here.
+  if (!fd_.Close()) return errno;
   HeldSignals hold(kCleanedUpSignals);
-  if (renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0) return errno;
+  if (renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0) {
+    int refusal = errno;
+    struct stat status {};
+    target_gone =
+        fstatat(directory_, target.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    // A client that replaces by removing the target first and then renaming
+    // may fail the second step: the name is empty now, and one more rename
+    // onto it is a plain one.
+    if (!target_gone || renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0)
+      return refusal;
+    target_gone = false;
+  }
   g_temporary_active = 0;
   return 0;
 }
@@ -347,7 +299,7 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
     return temporary.error() == EEXIST ? WriteOutcome::kNoTemporaryName
                                        : FromWriteError(temporary.error());
   }
-  int fd = temporary.fd().get();
+  int fd = temporary.fd();
   // One source is open at a time, so a copy of many needs no more
   // descriptors than a copy of one.
   mode_t source_modes = 0777;
@@ -361,11 +313,14 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
   }
   TakePermissions(fd, replace ? &old : nullptr, source_modes);
   if (fsync(fd) != 0) return FromWriteError(errno);
-  if (!temporary.fd().Close()) return FromWriteError(errno);
   // Another copy may have put a target in place meanwhile: it is replaced
   // like one that was there from the start, unless it may not be.
   if (!Replaceable(directory.get(), host_name)) return WriteOutcome::kAccessDenied;
-  if (int error = temporary.Commit(host_name)) return FromWriteError(error);
+  bool target_gone = false;
+  if (int error = temporary.Commit(host_name, target_gone)) {
+    if (error == ENOSPC || error == EDQUOT || IsAccessDenial(error)) return FromWriteError(error);
+    return target_gone ? WriteOutcome::kCommitFailedTargetGone : WriteOutcome::kCommitFailed;
+  }
   fsync(directory.get());
   return WriteOutcome::kDone;
 }

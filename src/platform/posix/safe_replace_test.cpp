@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/name_owner.h"
+
 namespace taviko {
 namespace {
 
@@ -230,23 +232,53 @@ TEST_F(ReplaceFileTest, TargetsThatMayNotBeWrittenOverAreRefusedAndLeftAsTheyWer
   EXPECT_EQ(Get("pipe"), "new");
 }
 
-TEST_F(ReplaceFileTest, RemovesTheTemporaryFilesLeftBehindButNotOneBeingWritten) {
+// A process number that no process has now: a child's that has ended.
+std::uint64_t EndedProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return static_cast<std::uint64_t>(child);
+}
+
+// Another program's temporary file is removed only when its owner is
+// provably gone: a process of this host that no longer runs. One of a
+// running process, one of another host (however old the time in its name,
+// while the file itself is new), one of the older form without an owner,
+// and whatever is no temporary file of a copy all stay.
+TEST_F(ReplaceFileTest, RemovesOnlyTheTemporaryFilesWhoseOwnerIsGone) {
+  NameOwner me = ThisProcessOwner();
+  pid_t running = fork();
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  NameOwner gone{me.host, EndedProcess(), me.made};
+  NameOwner alive{me.host, static_cast<std::uint64_t>(running), me.made};
+  NameOwner away{"another-host", 12, me.made - 3600};
+  const std::string stale = TemporaryName(gone, "Stale1");
+  const std::string unreadable = TemporaryName(gone, "Stale2");
   Put("new", "new");
-  Put(".taviko-copy-Stale1", "left by a killed copy");
-  Put(".taviko-copy-Stale2", "left by a killed copy");
-  chmod(Path(".taviko-copy-Stale2").c_str(), 0200);
-  Put(".taviko-copy-Busy01", "being written");
+  Put(stale, "left by a killed copy");
+  Put(unreadable, "left by a killed copy");
+  chmod(Path(unreadable).c_str(), 0200);
+  Put(TemporaryName(alive, "Busy01"), "being written");
+  Put(TemporaryName(away, "Away01"), "being written elsewhere");
+  Put(".taviko-copy-Older1", "of the older form");
   Put(".taviko-copy-notes", "not a name the copies make");
-  fs::create_directory(Path(".taviko-copy-Dir001"));
-  // Another copy writing its file holds the lock on it.
-  int busy = open(Path(".taviko-copy-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(busy, 0);
-  ASSERT_EQ(flock(busy, LOCK_EX | LOCK_NB), 0);
+  fs::create_directory(Path(TemporaryName(gone, "Dir001")));
   EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
-  close(busy);
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
   EXPECT_EQ(Get("logo.gif"), "new");
-  EXPECT_EQ(Names(), (std::vector<std::string>{".taviko-copy-Busy01", ".taviko-copy-Dir001",
-                                               ".taviko-copy-notes", "logo.gif", "new"}));
+  std::vector<std::string> expected{TemporaryName(alive, "Busy01"),
+                                    TemporaryName(away, "Away01"),
+                                    TemporaryName(gone, "Dir001"),
+                                    ".taviko-copy-Older1",
+                                    ".taviko-copy-notes",
+                                    "logo.gif",
+                                    "new"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(), expected);
 }
 
 // Names planted where the copies once put their temporary files (links to
@@ -266,21 +298,10 @@ TEST_F(ReplaceFileTest, PlantedTemporaryNamesNeitherStopACopyNorAreFollowed) {
   EXPECT_EQ(Names().size(), 1003u);
 }
 
-// Whether a temporary file in `dir` is held locked: found by opening each
-// and trying the lock, as a later copy does.
-bool SeesALockedTemporary(const fs::path& dir) {
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.path().filename().string().starts_with(".taviko-copy-")) continue;
-    int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    if (locked) return true;
-  }
-  return false;
-}
-
-TEST_F(ReplaceFileTest, AKilledCopyLeavesAnUnlockedTemporaryFileThatTheNextCopyRemoves) {
+// A copy killed while its temporary file has a name leaves it (where the
+// file system makes files without a name, nothing); the next copy removes
+// it, its owner being gone.
+TEST_F(ReplaceFileTest, AKilledCopyLeavesATemporaryFileThatTheNextCopyRemoves) {
   Put("logo.gif", "old");
   Put("new", "new");
   Put("big", std::string(200000, 'b'));
@@ -299,15 +320,15 @@ TEST_F(ReplaceFileTest, AKilledCopyLeavesAnUnlockedTemporaryFileThatTheNextCopyR
   int status = 0;
   waitpid(child, &status, WUNTRACED);
   bool stopped = WIFSTOPPED(status);
-  bool locked = stopped && SeesALockedTemporary(dir_);
+  std::vector<std::string> while_stopped = Names();
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
   ASSERT_TRUE(stopped) << "the copy ended without reaching the limit";
-  // Where the file system makes files without a name the copy's file has
-  // none, and the kill leaves nothing; else it leaves one that was locked.
-  bool named = Names().size() == 4u;
-  EXPECT_EQ(locked, named) << "a named temporary file was not locked while it was written";
-  EXPECT_FALSE(SeesALockedTemporary(dir_));
+  if (while_stopped.size() == 4u) {
+    std::optional<NameOwner> owner = TemporaryOwner(while_stopped[0]);
+    ASSERT_TRUE(owner) << while_stopped[0];
+    EXPECT_EQ(owner->pid, static_cast<std::uint64_t>(child)) << "the name carries its owner";
+  }
   EXPECT_EQ(Get("logo.gif"), "old");
   EXPECT_EQ(Replace("logo.gif", {"new"}), WriteOutcome::kDone);
   EXPECT_EQ(Names(), (std::vector<std::string>{"big", "logo.gif", "new"}));

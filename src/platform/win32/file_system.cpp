@@ -7,6 +7,7 @@
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/kept_names.h"
+#include "platform/name_owner.h"
 #include "platform/safe_replace.h"
 #include "platform/win32/kept_files.h"
 #include "platform/win32/support.h"
@@ -156,43 +157,69 @@ class HostFileSystem final : public FileSystem {
     }
   }
 
-  std::optional<KeptFile> Keep(const std::string& full_path) override {
+  KeepResult Keep(const std::string& full_path) override {
     NoErrorBoxes quiet;
-    if (full_path.find('\0') != std::string::npos) Raise(ErrorKind::kFileNotFound, "delete");
+    if (full_path.find('\0') != std::string::npos) return {};
     std::wstring kept_name;
-    switch (
-        kept_.Keep(Cp437ToWide(SplitDosPath(full_path).first), Cp437ToWide(full_path), kept_name)) {
+    std::string why;
+    switch (kept_.Keep(Cp437ToWide(SplitDosPath(full_path).first), Cp437ToWide(full_path),
+                       kept_name, why)) {
       case KeptWin32Files::Keeping::kKept:
-        return KeptFile{full_path, WideToUtf8(kept_name)};
+        return {KeepResult::Kind::kKept, KeptFile{full_path, WideToUtf8(kept_name)}, ""};
       case KeptWin32Files::Keeping::kVanished:
-      case KeptWin32Files::Keeping::kHeld:
-        return std::nullopt;
+        return {};
       case KeptWin32Files::Keeping::kDenied:
-        Raise(ErrorKind::kPathFileAccessError, "delete " + full_path);
+        return {KeepResult::Kind::kDenied, {}, why};
+      case KeptWin32Files::Keeping::kHeld:
       case KeptWin32Files::Keeping::kFailed:
         break;
     }
-    Raise(ErrorKind::kFileNotFound, "delete " + full_path);
+    return {KeepResult::Kind::kNotMoved, {}, why};
   }
 
-  PutBackOutcome PutBack(const KeptFile& kept) override {
+  PutBackResult PutBack(const KeptFile& kept) override {
     NoErrorBoxes quiet;
     std::wstring directory = Cp437ToWide(SplitDosPath(kept.full_path).first);
     std::string original = OriginalHostName(kept.hidden_name);
-    if (original.empty()) return PutBackOutcome::kFailed;
-    // The DOS name (a short name, any letter case) may hold the new file.
-    DWORD attributes = GetFileAttributesW(Cp437ToWide(kept.full_path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0
-                 ? PutBackOutcome::kNameBlocked
-                 : PutBackOutcome::kNameTaken;
-    }
-    return kept_.PutBack(directory + Utf8ToWide(kept.hidden_name),
-                         directory + Utf8ToWide(original));
+    if (original.empty()) return {PutBackOutcome::kFailed, "its kept name is not understood"};
+    return kept_.PutBack(directory + Utf8ToWide(kept.hidden_name), directory + Utf8ToWide(original),
+                         Cp437ToWide(kept.full_path));
   }
 
   void RemoveKept(const KeptFile& kept) override {
     kept_.Remove(Cp437ToWide(SplitDosPath(kept.full_path).first) + Utf8ToWide(kept.hidden_name));
+  }
+
+  bool AnotherRunKeeps(const KeptFile& kept) override {
+    NoErrorBoxes quiet;
+    std::string original = FoldName(OriginalHostName(kept.hidden_name));
+    for (const LeftBehindWin32& one :
+         LeftBehindInDirectory(Cp437ToWide(SplitDosPath(kept.full_path).first))) {
+      std::string name = WideToUtf8(one.name);
+      if (one.temporary || name == kept.hidden_name || FoldName(OriginalHostName(name)) != original)
+        continue;
+      if (one.state != OwnerState::kThisProcess && !IsOwnerGone(one.state)) return true;
+    }
+    return false;
+  }
+
+  std::vector<LeftBehindFile> LeftBehindIn(const std::string& full_path) override {
+    NoErrorBoxes quiet;
+    std::vector<LeftBehindFile> listed;
+    if (full_path.find('\0') != std::string::npos) return listed;
+    std::string directory = SplitDosPath(full_path).first;
+    std::int64_t now = SecondsNow();
+    for (const LeftBehindWin32& one : LeftBehindInDirectory(Cp437ToWide(directory))) {
+      std::string hidden = WideToUtf8(one.name);
+      LeftBehindFile file{hidden, one.temporary, "", OwnerWords(one.owner, one.state, now),
+                          IsOwnerGone(one.state)};
+      if (!one.temporary) {
+        std::string original = WideToCp437(Utf8ToWide(OriginalHostName(hidden)));
+        file.kept_from = directory + PlainDosName(original).value_or(original);
+      }
+      listed.push_back(std::move(file));
+    }
+    return listed;
   }
 
   std::vector<KeptFile> LeftOverKept(const std::string& full_path) override {

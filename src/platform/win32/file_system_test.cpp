@@ -7,6 +7,10 @@
 
 #include "base/dos_names.h"
 #include "base/run_error.h"
+#include "platform/kept_names.h"
+#include "platform/name_owner.h"
+#include "platform/safe_replace.h"
+#include "platform/win32/support.h"
 #include "testing/kind_of.h"
 #include "testing/win32/temp_directory.h"
 
@@ -160,13 +164,22 @@ TEST_F(HostFileSystemTest, LooksAtEntriesByTheirDosNames) {
   EXPECT_EQ(files_->Look(dos + "*.TXT").kind, FileEntry::Kind::kNone);
 }
 
+// A process number no process can have (Windows gives multiples of four).
+constexpr std::uint64_t kNoProcess = 4294967291ULL;
+
 TEST_F(HostFileSystemTest, WritesACopySafelyAndRemovesLeftTemporaryFiles) {
   std::string dos = dir_.DosPath();
-  dir_.File(L".taviko-copy-Stale1", "left by a killed copy", FILE_ATTRIBUTE_HIDDEN);
+  NameOwner me = ThisProcessOwner();
+  std::wstring stale = Utf8ToWide(TemporaryName({me.host, kNoProcess, me.made}, "Stale1"));
+  std::wstring away = Utf8ToWide(TemporaryName({"another-host", 8, me.made - 3600}, "Away01"));
+  dir_.File(stale, "left by a killed copy", FILE_ATTRIBUTE_HIDDEN);
+  dir_.File(away, "being written elsewhere", FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(files_->WriteCopy(dos, "joined.txt", {dos + "A.TXT", dos + "B.TXT"}),
             WriteOutcome::kDone);
   EXPECT_EQ(dir_.Content(L"joined.txt"), "alphabeta");
-  EXPECT_FALSE(dir_.Exists(L".taviko-copy-Stale1"));
+  EXPECT_FALSE(dir_.Exists(stale)) << "its owner is gone";
+  EXPECT_TRUE(dir_.Exists(away)) << "its owner may still write it";
+  DeleteFileW(dir_.Path(away).c_str());
   EXPECT_FALSE(files_->Look(dos + "JOINED.TXT").hidden);
   EXPECT_EQ(files_->WriteCopy(dos, "b.txt", {dos + "C.DAT"}), WriteOutcome::kDone);
   EXPECT_EQ(dir_.Content(L"b.txt"), "other");
@@ -179,6 +192,48 @@ TEST_F(HostFileSystemTest, WritesACopySafelyAndRemovesLeftTemporaryFiles) {
   HANDLE search = FindFirstFileW(dir_.Path(L".taviko-copy-*").c_str(), &entry);
   EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file is left";
   if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
+// A kept file carries its owner in its name and is hidden; it is put back
+// only into an empty name, and only another file there lets it go; one a
+// killed program left is taken only once its owner is gone.
+TEST_F(HostFileSystemTest, KeepsUnderAnOwnedNameAndSettlesByTheOwner) {
+  std::string dos = dir_.DosPath();
+  KeepResult kept = files_->Keep(dos + "A.TXT");
+  ASSERT_EQ(kept.kind, KeepResult::Kind::kKept) << kept.why;
+  std::optional<KeptName> parsed = ParseKeptName(kept.kept.hidden_name);
+  ASSERT_TRUE(parsed && parsed->owner) << kept.kept.hidden_name;
+  EXPECT_EQ(parsed->original, "A.TXT");
+  EXPECT_EQ(parsed->owner->pid, GetCurrentProcessId());
+  std::wstring kept_name = Utf8ToWide(kept.kept.hidden_name);
+  EXPECT_NE(GetFileAttributesW(dir_.Path(kept_name).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(files_->Keep(dos + "R.TXT").kind, KeepResult::Kind::kDenied);
+  EXPECT_TRUE(files_->LeftOverKept(dos + "*.*").empty()) << "this program's own";
+
+  dir_.Directory(L"A.TXT");
+  PutBackResult blocked = files_->PutBack(kept.kept);
+  EXPECT_EQ(blocked.outcome, PutBackOutcome::kNameBlocked);
+  EXPECT_EQ(blocked.why, "its name holds a directory");
+  RemoveDirectoryW(dir_.Path(L"A.TXT").c_str());
+  EXPECT_EQ(files_->PutBack(kept.kept).outcome, PutBackOutcome::kPutBack);
+  EXPECT_EQ(dir_.Content(L"A.TXT"), "alpha");
+  EXPECT_EQ(GetFileAttributesW(dir_.Path(L"A.TXT").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+  kept = files_->Keep(dos + "A.TXT");
+  ASSERT_EQ(kept.kind, KeepResult::Kind::kKept);
+  dir_.File(L"A.TXT", "new");
+  EXPECT_EQ(files_->PutBack(kept.kept).outcome, PutBackOutcome::kNameTaken);
+  files_->RemoveKept(kept.kept);
+  EXPECT_FALSE(dir_.Exists(Utf8ToWide(kept.kept.hidden_name)));
+
+  NameOwner me = ThisProcessOwner();
+  std::wstring gone = Utf8ToWide(KeptHostName("C.DAT", {me.host, kNoProcess, me.made}, "Gone01"));
+  std::wstring away = Utf8ToWide(KeptHostName("b.txt", {"another-host", 8, me.made}, "Away01"));
+  dir_.File(gone, "left", FILE_ATTRIBUTE_HIDDEN);
+  dir_.File(away, "elsewhere", FILE_ATTRIBUTE_HIDDEN);
+  std::vector<KeptFile> left = OpenHostFileSystem()->LeftOverKept(dos + "*.*");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].hidden_name, WideToUtf8(gone));
 }
 
 }  // namespace

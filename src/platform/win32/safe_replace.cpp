@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_owner.h"
+#include "platform/win32/kept_files.h"
 #include "platform/win32/support.h"
 
 namespace taviko {
@@ -41,47 +43,37 @@ bool Replaceable(const std::wstring& target) {
   return (attributes & kNoFile) == 0;
 }
 
-// Removes the temporary files that no replacement has open. A replacement
-// keeps its file open without sharing until it is renamed, so that deleting
-// it fails while it is being written.
+// Removes the temporary files of other programs whose owner is provably
+// gone (a killed copy left them); never one of a program that may still
+// write it.
 void RemoveStaleTemporaries(const std::wstring& directory) {
-  WIN32_FIND_DATAW entry{};
-  std::wstring pattern = Join(directory, Utf8ToWide(kReplacementTemporaryPrefix) + L"*");
-  HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::wstring> names;
-  do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        IsReplacementTemporary(WideToUtf8(entry.cFileName)))
-      names.emplace_back(entry.cFileName);
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  for (const std::wstring& name : names) DeleteFileW(Join(directory, name).c_str());
+  std::wstring with_separator = Join(directory, L"");
+  for (const LeftBehindWin32& one : LeftBehindInDirectory(with_separator))
+    if (one.temporary && IsOwnerGone(one.state)) DeleteFileW(Join(directory, one.name).c_str());
 }
 
-// The temporary file, hidden and open without sharing for as long as it
-// exists under its name; deleted when it goes out of scope unless committed.
+// The temporary file, hidden and open without sharing while it is written
+// under a name that carries its owner (TemporaryName); deleted when it goes
+// out of scope unless committed.
 class Temporary {
  public:
   explicit Temporary(const std::wstring& directory) {
-    static unsigned counter = 0;
-    constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      unsigned long long seed = GetTickCount64() * 2654435761u ^ GetCurrentProcessId() ^ ++counter;
-      std::wstring name = Utf8ToWide(kReplacementTemporaryPrefix);
-      for (int i = 0; i < 6; ++i, seed /= 62) name += static_cast<wchar_t>(kLetters[seed % 62]);
-      path_ = Join(directory, name);
-      file_ = UniqueHandle(CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                       CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
-      if (file_.valid()) return;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      path_ = Join(directory, Utf8ToWide(TemporaryName(ThisProcessOwner(), RandomNamePart())));
+      file_ = UniqueHandle(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_HIDDEN, nullptr));
+      if (file_.valid()) {
+        made_ = true;
+        return;
+      }
       error_ = GetLastError();
       if (error_ != ERROR_FILE_EXISTS && error_ != ERROR_ALREADY_EXISTS) return;
     }
   }
   ~Temporary() {
-    if (committed_ || !file_.valid()) return;
-    file_.Close();
-    DeleteFileW(path_.c_str());
+    if (committed_ || path_.empty()) return;
+    file_.Close();  // closed before it is deleted
+    if (made()) DeleteFileW(path_.c_str());
   }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
@@ -90,24 +82,41 @@ class Temporary {
   DWORD error() const { return error_; }
   HANDLE get() const { return file_.get(); }
 
-  // Shows the finished file and renames it over the target through its
-  // handle, so that it is never without its writer. Gives the system's
-  // error, 0 when done (the target is then replaced).
-  DWORD Commit(const std::wstring& target) {
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-    if (!SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic))
-      return GetLastError();
-    if (DWORD failure = RenameOpenFile(file_.get(), target, true)) return failure;
+  // Flushes and closes the finished file, shows it, and only then renames
+  // it over the target by its name: no file is renamed while this program
+  // has it open (a server may turn such a rename into a removal of the
+  // target and a rename that fails). Gives the system's error, 0 when done;
+  // `target_gone` then tells whether the target's name is empty.
+  DWORD Commit(const std::wstring& target, bool& target_gone) {
+    target_gone = false;
+    if (!FlushFileBuffers(file_.get())) return GetLastError();
+    if (!file_.Close()) return GetLastError();
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    if (!MoveFileExW(path_.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DWORD refusal = GetLastError();
+      DWORD attributes = GetFileAttributesW(target.c_str());
+      target_gone =
+          attributes == INVALID_FILE_ATTRIBUTES &&
+          (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
+      // A server that replaces by deleting the target first may fail the
+      // rename after it: the name is empty now, and one more move onto it
+      // replaces nothing.
+      if (!target_gone || !MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return refusal;
+      target_gone = false;
+    }
     committed_ = true;
-    file_.Close();
     return 0;
   }
 
  private:
+  bool made() const { return made_; }
+
   UniqueHandle file_;
   std::wstring path_;
   DWORD error_ = 0;
+  bool made_ = false;
   bool committed_ = false;
 };
 
@@ -149,11 +158,17 @@ WriteOutcome ReplaceSafely(const std::string& host_directory, const std::string&
     WriteOutcome outcome = CopyInto(source.get(), temporary.get());
     if (outcome != WriteOutcome::kDone) return outcome;
   }
-  if (!FlushFileBuffers(temporary.get())) return FromWriteError(GetLastError());
   // Another copy may have put a target in place meanwhile: it is replaced
   // like one that was there from the start, unless it may not be.
   if (!Replaceable(target)) return WriteOutcome::kAccessDenied;
-  if (DWORD error = temporary.Commit(target)) return FromWriteError(error);
+  bool target_gone = false;
+  if (DWORD error = temporary.Commit(target, target_gone)) {
+    if (FromWriteError(error) == WriteOutcome::kNoSpace) return WriteOutcome::kNoSpace;
+    if (target_gone) return WriteOutcome::kCommitFailedTargetGone;
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+      return WriteOutcome::kAccessDenied;
+    return WriteOutcome::kCommitFailed;
+  }
   return WriteOutcome::kDone;
 }
 
