@@ -11,6 +11,16 @@
 # (256; --quick 8), DOS_BUILD (build-dos beside BUILD_DIR: the DOS build
 # whose TAVIKO.EXE is sized, when it is there), TMPDIR (where the scratch directories go; 100,000 files
 # and twice COPY_MIB must fit there).
+#
+# The groups of rows (BENCH_GROUPS, all by default): base (the rows above
+# the others), lower (lower-case names among LOWER_SIZES files, 1000 10000
+# 100000 1000000, --quick 1000 10000, on the disk and on tmpfs), floor (the
+# floor program on both), star (a `*` slot whose interpreter replaces the
+# files). The directories on tmpfs go under TMPFS_DIR (/dev/shm). Large
+# directories take long to fill: BENCH_CACHE (on the disk) and TMPFS_CACHE
+# (on tmpfs) keep them for later runs; give them names of capitals, 8.3
+# (/var/tmp/TBCACHE), so that the DOS view finds them without reading
+# their parents.
 set -euo pipefail
 
 quick=0
@@ -27,6 +37,7 @@ for program in "$TAVIKO" "$COMMAND"; do
 done
 if [ "$quick" = 1 ]; then
   REPS=${REPS:-3} FILES=${FILES:-10000} COPY_MIB=${COPY_MIB:-8}
+  LOWER_SIZES=${LOWER_SIZES:-1000 10000}
 else
   REPS=${REPS:-11} FILES=${FILES:-100000} COPY_MIB=${COPY_MIB:-256}
 fi
@@ -74,6 +85,9 @@ live_files() {
 }
 
 echo "setting up in $WORK ($FILES files) ..." >&2
+BENCH_GROUPS=${BENCH_GROUPS:-base lower floor star}
+wants() { [[ " $BENCH_GROUPS " == *" $1 "* ]]; }
+if wants base; then
 rotation_area "$WORK/SMALL"
 rotation_area "$WORK/BIG" && fill "$WORK/BIG" "$FILES" file
 mkdir -p "$WORK/PARENT" && fill "$WORK/PARENT" "$FILES" file && rotation_area "$WORK/PARENT/AREA"
@@ -89,14 +103,15 @@ done
 mkdir -p "$WORK/ALIAS" && fill "$WORK/ALIAS" "$FILES" screenshot
 rotation_area "$WORK/ALIAS/screen saver area"
 printf '%s\r\n' TAVIKO 0 'SCREEN~1\WELCOME' ANS 3 ASC 3 TXT 3 GIF 3 HTM 3 >"$WORK/ALIAS/TAVIKO.CFG"
+mkdir -p "$WORK/COPY"
+head -c $((COPY_MIB * 1024 * 1024)) /dev/urandom >"$WORK/COPY/SOURCE.BIN"
+fi
 # The floor: the same durable work with nothing else (bench/floor.cpp), and
 # the smallest static program, beside which taviko-command's size is given.
 ${CXX:-c++} -O2 -static -o "$WORK/floor" "$bench_dir/floor.cpp"
 echo 'int main(void) { return 0; }' >"$WORK/empty.c"
 ${CC:-cc} -O2 -static -o "$WORK/empty" "$WORK/empty.c" && strip "$WORK/empty"
 strip -o "$WORK/taviko-command.stripped" "$COMMAND"
-mkdir -p "$WORK/COPY"
-head -c $((COPY_MIB * 1024 * 1024)) /dev/urandom >"$WORK/COPY/SOURCE.BIN"
 sync
 
 # The commands timed, each run in its directory with no terminal.
@@ -144,6 +159,7 @@ argv_of() {
     run_taviko) ARGV=(env "COMSPEC=$COMMAND" "$TAVIKO") ;;
     run_taviko_deleting) ARGV=(env COMSPEC=/bin/true "$TAVIKO") ;;
     run_command_copy) ARGV=("$COMMAND" /C "COPY SOURCE.BIN TARGET.BIN") ;;
+    run_taviko_replacing) ARGV=(env "COMSPEC=$WORK/replace.sh" "$TAVIKO") ;;
     *) ARGV=() ;;
   esac
 }
@@ -192,6 +208,98 @@ compare() {
   echo "done: $figure" >&2
 }
 
+# ---- Lower-case names in large directories, the floor, a `*` slot whose
+# interpreter replaces the files: each group a function of its own.
+
+# cached_area DIR COUNT: a rotation area (rotation_area) beside COUNT files
+# in DIR, made once: a directory that says it was filled is used as it is.
+cached_area() {
+  local dir=$1 count=$2
+  [ -f "$dir/.filled-$count" ] && return 0
+  echo "filling $dir with $count files ..." >&2
+  rm -rf "$dir"
+  rotation_area "$dir" && fill "$dir" "$count" file && touch "$dir/.filled-$count"
+}
+
+# place_dir PLACE: where the directories of a place go (disk: BENCH_CACHE,
+# else the scratch directory; tmpfs: TMPFS_CACHE, else a scratch directory
+# under TMPFS_DIR), named in capitals so that the DOS view finds them
+# without reading their parents.
+place_dir() {
+  if [ "$1" = disk ]; then
+    echo "${BENCH_CACHE:-$WORK/DISK}"
+  else
+    echo "${TMPFS_CACHE:-$TMPFS_WORK}"
+  fi
+}
+
+TMPFS_DIR=${TMPFS_DIR:-/dev/shm}
+TMPFS_WORK=""
+if [ -z "${TMPFS_CACHE:-}" ] && [ -d "$TMPFS_DIR" ]; then
+  TMPFS_WORK=$(mktemp -d "$TMPFS_DIR/TBXXXXXX")
+  TMPFS_NAME=$(basename "$TMPFS_WORK" | tr 'a-z' 'A-Z')
+  mv "$TMPFS_WORK" "$TMPFS_DIR/$TMPFS_NAME" && TMPFS_WORK=$TMPFS_DIR/$TMPFS_NAME
+  trap 'rm -rf "$WORK" "$TMPFS_WORK"' EXIT
+fi
+
+# The 5-slot run where variants are named as Linux users name them
+# (welcome1.ans: lower case), among 1,000 to 1,000,000 other files
+# (LOWER_SIZES), on the disk and on tmpfs, beside the script.
+lower_case_rows() {
+  local place size dir
+  for place in disk tmpfs; do
+    for size in ${LOWER_SIZES:-1000 10000 100000 1000000}; do
+      dir=$(place_dir "$place")/L$size
+      mkdir -p "$(dirname "$dir")"
+      cached_area "$dir" "$size"
+      compare "5-slot run, lower-case names among $size files, $place" "$dir" prepare_none \
+        run_taviko run_script script "<= 0.6"
+    done
+  done
+}
+
+# The floor program beside the 5-slot run in a small directory and among
+# 1,000 files, on the disk and on tmpfs.
+floor_rows() {
+  local place dir goal
+  for place in disk tmpfs; do
+    dir=$(place_dir "$place")
+    mkdir -p "$dir"
+    cached_area "$dir/F0" 0
+    cached_area "$dir/L1000" 1000
+    goal="<= 1.15"
+    [ "$place" = tmpfs ] && goal="<= 1.35"
+    compare "5-slot run, small directory, beside the floor program, $place" "$dir/F0" \
+      prepare_none run_taviko run_floor floor "$goal"
+    compare "5-slot run among 1000 files beside the floor program, $place" "$dir/L1000" \
+      prepare_none run_taviko run_floor floor "<= 1.2"
+  done
+  compare "5-slot run, small directory, disk, beside the script" "$(place_dir disk)/F0" \
+    prepare_none run_taviko run_script script "<= 0.4"
+}
+
+# A `*` slot deleting 500 live files among 1,000 and 10,000 whose
+# interpreter replaces them (replace.sh makes the 500 names again), so that
+# the kept files are removed rather than put back; find -delete is followed
+# by the same interpreter.
+run_taviko_replacing() { COMSPEC=$WORK/replace.sh "$TAVIKO" </dev/null >/dev/null 2>&1; }
+run_find_delete_replacing() { run_find_delete && "$WORK/replace.sh" </dev/null >/dev/null 2>&1; }
+replacing_star_rows() {
+  local size dir
+  printf '%s\n' '#!/bin/sh' 'seq -f "WELCOME.%g" 1 500 | xargs touch' >"$WORK/replace.sh"
+  chmod +x "$WORK/replace.sh"
+  for size in 1000 10000; do
+    dir=$WORK/STAR$size
+    mkdir -p "$dir"
+    fill "$dir" $((size - 500)) file
+    printf '%s\r\n' TAVIKO 0 WELCOME '*' 1 N/A 0 N/A 0 N/A 0 N/A 0 >"$dir/TAVIKO.CFG"
+    compare "\`*\` extension deleting 500 live files among $size, replaced by the interpreter" \
+      "$dir" prepare_live run_taviko_replacing run_find_delete_replacing \
+      "find -delete + the same" "<= 1.5"
+  done
+}
+
+if wants base; then
 compare "5-slot run, small directory" "$WORK/SMALL" prepare_none run_taviko run_script script "<= 0.4"
 compare "5-slot run, small directory, beside the floor program" "$WORK/SMALL" prepare_none \
   run_taviko run_floor floor "<= 1.15"
@@ -212,7 +320,12 @@ compare "\`*\` extension deleting 500 live files among $FILES" "$WORK/DEL$FILES"
 large_us=$(cat "$WORK/last-us")
 compare "taviko-command copying $COPY_MIB MiB" "$WORK/COPY" prepare_copy run_command_copy \
   run_cp_sync "cp + sync" "<= 1.05"
+fi
+wants lower && lower_case_rows
+wants floor && floor_rows
+wants star && replacing_star_rows
 
+if wants base; then
 rss_taviko() {  # taviko itself; its interpreters are measured apart
   (
     cd "$WORK/BIG"
@@ -266,8 +379,10 @@ fi
 
 # The time a 5-slot run spends in fsync, which the script does not do: the
 # copies are flushed to the disk (file and directory) before they count.
+fi
+
 fsync_ms=""
-if command -v strace >/dev/null; then
+if wants base && command -v strace >/dev/null; then
   (
     cd "$WORK/SMALL"
     strace -f -qq -T -e trace=fsync,fdatasync -o "$WORK/fsync.log" env "COMSPEC=$COMMAND" "$TAVIKO" \
@@ -278,8 +393,12 @@ if command -v strace >/dev/null; then
 fi
 
 echo
-echo "Medians of $REPS runs each, $(date -u +%Y-%m-%d), $(nproc) cores; \`*\` deletion among $FILES" \
-  "takes $(awk -v a="$large_us" -v b="$small_us" 'BEGIN { printf "%.1f", a / b }')x the time among $SMALL_FILES."
+if wants base; then
+  echo "Medians of $REPS runs each, $(date -u +%Y-%m-%d), $(nproc) cores; \`*\` deletion among $FILES" \
+    "takes $(awk -v a="$large_us" -v b="$small_us" 'BEGIN { printf "%.1f", a / b }')x the time among $SMALL_FILES."
+else
+  echo "Medians of $REPS runs each, $(date -u +%Y-%m-%d), $(nproc) cores."
+fi
 echo
 echo "| figure | taviko | peer | ratio (quartiles of the pairs) | goal | directory reads / stat calls per run |"
 echo "|---|---|---|---|---|---|"
@@ -288,7 +407,7 @@ if [ -n "$fsync_ms" ]; then
   echo
   echo "fsync in one 5-slot run in the small directory (strace -T): $fsync_ms."
 fi
-if [ -f "$DOS_BUILD/taviko.elf.map" ]; then
+if [ -f "${DOS_BUILD:-}/taviko.elf.map" ]; then
   echo
   echo "Where the bytes of TAVIKO.EXE go (bench/dos_size.sh; times in DOSBox: bench/dos_speed.sh):"
   echo

@@ -31,6 +31,20 @@ float ClockSeconds(const TimeOfDay& time) {
   return static_cast<float>(static_cast<double>(hundredths) / 100.0);
 }
 
+namespace {
+
+// The single next to a finite `value` other than 0, upward or downward: what
+// std::nextafter gives there, without the maths library for one call.
+float NextSingle(float value, bool upward) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits = (value > 0.0f) == upward ? bits + 1 : bits - 1;
+  std::memcpy(&value, &bits, sizeof bits);
+  return value;
+}
+
+}  // namespace
+
 float DrawnNumber(float r, float count) {
   // Two singles multiply exactly in a double, and the floor of a double is
   // a double.
@@ -42,7 +56,7 @@ float DrawnNumber(float r, float count) {
   const float nearest = static_cast<float>(floor_x);
   const double nearest_value = static_cast<double>(nearest);
   if (nearest_value == floor_x) return nearest;
-  const float other = std::nextafter(nearest, nearest_value < floor_x ? HUGE_VALF : -HUGE_VALF);
+  const float other = NextSingle(nearest, nearest_value < floor_x);
   const double other_value = static_cast<double>(other);
   if (floor_x - nearest_value != other_value - floor_x) return nearest;
   return nearest_value > other_value ? nearest : other;

@@ -425,16 +425,29 @@ std::optional<DosTarget> DosView::Target(std::string_view path) const {
 void DosView::NoteCreated(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
   cache_->Changed(directory);
-  for (HostDirectory* known : cache_->Known(directory)) known->Added(name);
+  std::vector<HostDirectory*> known = cache_->Known(directory);
+  if (known.empty()) ForgetDirectoryNames(directory);
+  for (HostDirectory* one : known) {
+    one->LetGoOfNames();
+    one->Added(name);
+  }
 }
 
 void DosView::NoteRemoved(const std::string& host_path) const {
   auto [directory, name] = SplitHostPath(host_path);
   cache_->Changed(directory);
-  for (HostDirectory* known : cache_->Known(directory)) known->Removed(name);
+  std::vector<HostDirectory*> known = cache_->Known(directory);
+  if (known.empty()) ForgetDirectoryNames(directory);
+  for (HostDirectory* one : known) {
+    one->LetGoOfNames();
+    one->Removed(name);
+  }
 }
 
-void DosView::Forget(const std::string& host_directory) const { cache_->Forget(host_directory); }
+void DosView::Forget(const std::string& host_directory) const {
+  cache_->Forget(host_directory);
+  ForgetDirectoryNames(host_directory);
+}
 
 int DosView::DirectoryReads() const { return cache_->Reads(); }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace {
 // A pass for a wildcard keeps the whole listing only for directories up to
 // this many entries; a larger one keeps only what matches.
 constexpr std::size_t kKeptListingLimit = 4096;
+// A directory of up to this many entries (as its size tells) may be read
+// and kept whole once the probes asked in it add up to a read.
+constexpr std::size_t kWeighedTogetherLimit = 4 * kKeptListingLimit;
 // Below the size from which the C library maps memory for each allocation.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 
@@ -43,26 +47,71 @@ bool MayMatchAtFirst(std::string_view pattern, std::string_view host_name) {
   return host_first < 0x80 && FoldNameByte(host_name.front()) == FoldNameByte(first);
 }
 
+// Whether a host name may be a letter-case spelling of a form's capitals
+// in host bytes: as long, and its ASCII bytes the same but for case (other
+// bytes are for PlainDosName to judge). Most names of a directory end here.
+bool MaySpell(std::string_view host_name, std::string_view capitals) {
+  if (host_name.size() != capitals.size()) return false;
+  for (std::size_t i = 0; i < capitals.size(); ++i) {
+    auto byte = static_cast<unsigned char>(host_name[i]);
+    if (byte < 0x80 && static_cast<unsigned char>(capitals[i]) < 0x80 &&
+        FoldNameByte(host_name[i]) != capitals[i])
+      return false;
+  }
+  return true;
+}
+
 long long ChangeTime(const struct stat& status) {
   return static_cast<long long>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
 }
 
 int directory_name_reads = 0;
 
-}  // namespace
+// What a directory held when this process read it, with the stamp it had
+// before the read: a later read of the same directory, while the stamp
+// still holds, is answered from here. Only small directories are kept, and
+// only a few of them.
+struct RememberedNames {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed {};
+  struct timespec modified {};
+  off_t size = 0;
+  std::vector<std::pair<std::string, unsigned char>> names;
+};
+constexpr std::size_t kRememberedEntries = 4096;
+constexpr std::size_t kRememberedDirectories = 8;
 
-bool ReadDirectoryNames(int directory_fd,
-                        const std::function<void(std::string_view, unsigned char)>& visit) {
-  UniqueFd fd(openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return false;
+std::vector<RememberedNames>& Remembered() {
+  static std::vector<RememberedNames> remembered;
+  return remembered;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool StampHolds(const RememberedNames& names, const struct stat& status) {
+  return names.device == status.st_dev && names.inode == status.st_ino &&
+         SameTime(names.changed, status.st_ctim) && SameTime(names.modified, status.st_mtim) &&
+         names.size == status.st_size;
+}
+
+void ForgetNamesOf(dev_t device, ino_t inode) {
+  std::erase_if(Remembered(), [&](const RememberedNames& names) {
+    return names.device == device && names.inode == inode;
+  });
+}
+
+// Reads the names from the host, many to a call: a directory of 100,000
+// names costs about sixty calls. A failing call ends the names.
+void ReadFromHost(int fd, const std::function<void(std::string_view, unsigned char)>& visit) {
   ++directory_name_reads;
-  // The entries as the host gives them, many to a call: a directory of
-  // 100,000 names costs about sixty calls. A failing call ends the names.
   std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBufferBytes);
   for (;;) {
-    ssize_t got = getdents64(fd.get(), buffer.get(), kReadBufferBytes);
+    ssize_t got = getdents64(fd, buffer.get(), kReadBufferBytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return true;
+    if (got <= 0) return;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
       visit(entry->d_name, entry->d_type);
@@ -71,14 +120,65 @@ bool ReadDirectoryNames(int directory_fd,
   }
 }
 
+}  // namespace
+
+bool ReadDirectoryNames(int directory_fd,
+                        const std::function<void(std::string_view, unsigned char)>& visit) {
+  UniqueFd fd(openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  // The stamp is taken before the names are read, so that a change made
+  // while they are read sends the next read to the host again.
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0) {
+    ReadFromHost(fd.get(), visit);
+    return true;
+  }
+  std::vector<RememberedNames>& remembered = Remembered();
+  for (const RememberedNames& names : remembered) {
+    if (!StampHolds(names, status)) continue;
+    for (const auto& [name, type] : names.names) visit(name, type);
+    return true;
+  }
+  ForgetNamesOf(status.st_dev, status.st_ino);
+  RememberedNames kept{status.st_dev,  status.st_ino,  status.st_ctim,
+                       status.st_mtim, status.st_size, {}};
+  // A host that stamps whole seconds only (a stamp without nanoseconds, as
+  // some network file systems give) could change a directory within the
+  // second of its stamp unseen: what it holds is not kept.
+  bool keep = EstimatedEntries(status.st_size) <= kRememberedEntries &&
+              (status.st_ctim.tv_nsec != 0 || status.st_mtim.tv_nsec != 0);
+  ReadFromHost(fd.get(), [&](std::string_view name, unsigned char type) {
+    if (keep && kept.names.size() <= kRememberedEntries) kept.names.emplace_back(name, type);
+    visit(name, type);
+  });
+  if (keep && kept.names.size() <= kRememberedEntries) {
+    if (remembered.size() >= kRememberedDirectories) remembered.erase(remembered.begin());
+    remembered.push_back(std::move(kept));
+  }
+  return true;
+}
+
+void ForgetDirectoryNames(const std::string& host_path) {
+  // Asked once for each change this process makes: nothing to ask of the
+  // host while nothing is kept.
+  if (Remembered().empty()) return;
+  struct stat status {};
+  if (stat(host_path.c_str(), &status) == 0) ForgetNamesOf(status.st_dev, status.st_ino);
+}
+
 int DirectoryNameReads() { return directory_name_reads; }
 
 std::size_t EstimatedEntries(long long size_on_host) {
   return size_on_host <= 0 ? 0 : static_cast<std::size_t>(size_on_host) / 24;
 }
 
-bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries) {
-  return probes <= 4 + estimated_entries / 4;
+FailedLookups FailedLookupsOf(long long file_system_type) {
+  constexpr long long kExt4 = 0xEF53;  // EXT4_SUPER_MAGIC, also ext2 and ext3
+  return file_system_type == kExt4 ? FailedLookups::kRemembered : FailedLookups::kCostly;
+}
+
+bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries, FailedLookups lookups) {
+  return probes <= 4 + estimated_entries / (lookups == FailedLookups::kRemembered ? 2 : 4);
 }
 
 HostDirectory::HostDirectory(std::string host_path) : path_(std::move(host_path)) {}
@@ -96,6 +196,9 @@ bool HostDirectory::Readable() {
       inode_ = status.st_ino;
       estimated_entries_ = EstimatedEntries(status.st_size);
       changed_ = ChangeTime(status);
+      struct statfs file_system {};
+      if (fstatfs(fd_.get(), &file_system) == 0)
+        failed_lookups_ = FailedLookupsOf(static_cast<long long>(file_system.f_type));
     }
   }
   return *readable_;
@@ -119,6 +222,10 @@ int HostDirectory::Handle() {
 }
 
 void HostDirectory::Release() { fd_.Reset(); }
+
+void HostDirectory::LetGoOfNames() {
+  if (readable_.value_or(false)) ForgetNamesOf(device_, inode_);
+}
 
 bool HostDirectory::SameAs(const HostDirectory& other) const {
   return readable_.value_or(false) && other.readable_.value_or(false) && device_ == other.device_ &&
@@ -149,12 +256,27 @@ HostDirectory::Listing HostDirectory::SortedListing(
   return listing;
 }
 
-HostDirectory::Listing& HostDirectory::FullListing() {
+// The names as read, sorted only when something needs their order: a
+// question about a plain form or two needs none.
+HostDirectory::Listing& HostDirectory::ReadListing() {
   if (!listing_) {
-    std::vector<std::pair<std::string, unsigned char>> read;
-    ReadNames([&](std::string_view name, unsigned char type) { read.emplace_back(name, type); });
-    listing_ = SortedListing(std::move(read));
+    listing_.emplace();
+    ReadNames([&](std::string_view name, unsigned char type) {
+      listing_->unsorted.emplace_back(name, type);
+    });
+    listing_->sorted = false;
   }
+  return *listing_;
+}
+
+HostDirectory::Listing& HostDirectory::SortedListingNow() {
+  ReadListing();
+  if (!listing_->sorted) listing_ = SortedListing(std::move(listing_->unsorted));
+  return *listing_;
+}
+
+HostDirectory::Listing& HostDirectory::FullListing() {
+  SortedListingNow();
   Settle();
   return *listing_;
 }
@@ -179,8 +301,20 @@ void HostDirectory::Settle() {
   listing.settled = true;
 }
 
+// The probes of all the names asked about in a directory, not only those of
+// one name, are weighed against one read of it: once they would cost more,
+// the directory is read and the names that follow are answered from what
+// was read. A directory too large to be kept whole in memory is weighed
+// name by name.
+bool HostDirectory::MayProbe(std::size_t probes) {
+  if (estimated_entries_ > kWeighedTogetherLimit)
+    return ProbingIsCheaper(probes, estimated_entries_, failed_lookups_);
+  return ProbingIsCheaper(probes_asked_ + probes, estimated_entries_, failed_lookups_);
+}
+
 HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
   if (!Readable()) return Probe::kUnknown;
+  ++probes_asked_;
   struct stat status {};
   if (fstatat(Handle(), host_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
     return Probe::kPresent;
@@ -188,9 +322,36 @@ HostDirectory::Probe HostDirectory::ProbeName(const std::string& host_name) {
 }
 
 std::optional<HostDirectory::Entry> HostDirectory::FromListing(const std::string& form) {
+  if (form.find('~') == std::string::npos) return OwnerInListing(form);
   Listing& listing = FullListing();
   for (std::size_t i = 0; i < listing.forms.size(); ++i)
     if (listing.forms[i] == form) return Entry{listing.names[i], form, listing.types[i]};
+  return std::nullopt;
+}
+
+// A form without a ~ is no alias: it belongs to the first host name, in
+// bytewise order, whose plain form it is (AssignDosNames gives it that one),
+// found without giving every entry its form. Only names as long as the
+// form's spellings in host bytes can be one.
+std::optional<HostDirectory::Entry> HostDirectory::OwnerInListing(const std::string& form) {
+  Listing& listing = ReadListing();
+  std::string spelling = Cp437ToHostName(form);
+  if (!listing.sorted) {
+    // The first in bytewise order of the names that spell it.
+    const std::pair<std::string, unsigned char>* owner = nullptr;
+    for (const auto& one : listing.unsorted) {
+      if ((!owner || one.first < owner->first) && MaySpell(one.first, spelling) &&
+          PlainDosName(one.first) == form)
+        owner = &one;
+    }
+    if (!owner) return std::nullopt;
+    return Entry{owner->first, form, owner->second};
+  }
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    const std::string& name = listing.names[i];
+    if (listing.removed[i] || !MaySpell(name, spelling)) continue;
+    if (PlainDosName(name) == form) return Entry{name, form, listing.types[i]};
+  }
   return std::nullopt;
 }
 
@@ -264,7 +425,11 @@ void HostDirectory::NoteInGroup(const std::string& host_name, bool present) {
 std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& form) {
   if (!Readable()) return std::nullopt;
   // Only a form with a ~ can be an alias; any other one belongs to the
-  // first of its letter-case variants that exists.
+  // first of its letter-case variants that exists. Asking for them in that
+  // order is the cheapest way to decide: whichever spelling is found first
+  // (the lower-case one, as Linux users name files, is the last), it owns
+  // the form only once every spelling before it is known to be absent, and
+  // a form that nothing holds takes them all.
   if (listing_) return FromListing(form);
   if (form.find('~') != std::string::npos) return FromAliasGroup(form);
   auto known = owners_.find(form);
@@ -276,7 +441,7 @@ std::optional<HostDirectory::Entry> HostDirectory::FindForm(const std::string& f
     if (probe == Probe::kAbsent) {
       owner.clear();
       PlainFormSpellings spellings(form);
-      if (!ProbingIsCheaper(spellings.size() - 1, estimated_entries_)) return FromListing(form);
+      if (!MayProbe(spellings.size() - 1)) return FromListing(form);
       for (std::size_t i = 1; i < spellings.size() && owner.empty(); ++i) {
         std::string spelling = spellings[i];
         probe = ProbeName(spelling);
@@ -299,7 +464,7 @@ std::string HostDirectory::FormOf(const std::string& host_name) {
       // It keeps its plain form unless a variant that sorts before it exists.
       PlainFormSpellings spellings(*plain);
       std::size_t before = spellings.IndexOf(host_name).value_or(0);
-      bool owner = before == 0 || ProbingIsCheaper(before, estimated_entries_);
+      bool owner = before == 0 || MayProbe(before);
       for (std::size_t i = 0; owner && i < before; ++i)
         owner = ProbeName(spellings[i]) == Probe::kAbsent;
       if (owner) known = owners_.emplace(*plain, host_name).first;
@@ -379,7 +544,7 @@ void HostDirectory::Added(const std::string& host_name) {
   if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
   NoteInGroup(host_name, true);
   if (!listing_) return;
-  Listing& listing = *listing_;
+  Listing& listing = SortedListingNow();
   auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
   std::size_t at = it - listing.names.begin();
   if (it != listing.names.end() && *it == host_name) {
@@ -398,7 +563,7 @@ void HostDirectory::Removed(const std::string& host_name) {
   if (std::optional<std::string> plain = PlainDosName(host_name)) owners_.erase(*plain);
   NoteInGroup(host_name, false);
   if (!listing_) return;
-  Listing& listing = *listing_;
+  Listing& listing = SortedListingNow();
   auto it = std::lower_bound(listing.names.begin(), listing.names.end(), host_name);
   if (it == listing.names.end() || *it != host_name) return;
   listing.removed[it - listing.names.begin()] = true;

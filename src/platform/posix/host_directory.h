@@ -17,18 +17,41 @@ namespace taviko {
 // through a descriptor of its own, and calls visit(name, d_type) for each
 // ("." and ".." among them; d_type 0 when the host does not tell). A
 // failing read ends the names. False when the directory cannot be read.
+//
+// A directory is read from the host once per process while it stays as it
+// was: the names of a small directory (up to a few thousand entries) are
+// kept with its identity, change and modification times and size as they
+// were before the read, and a later call for the same directory while all
+// of those still hold is answered from what was kept, left-over kept and
+// temporary names included. Every consumer in this process (the DOS view,
+// the search for left-over kept and temporary files, the holders of kept
+// names) shares it, so any of them may ask freely. A change the host
+// stamps (by anyone) sends the next call to the host again.
 bool ReadDirectoryNames(int directory_fd,
                         const std::function<void(std::string_view, unsigned char)>& visit);
-// How many times this process has read a directory's names
-// (ReadDirectoryNames), for tests.
+// Lets go of what was kept of a host directory's names (nothing when it
+// cannot be reached), so that the next ReadDirectoryNames asks the host:
+// for a caller that must see what others changed, on a host whose stamps
+// may be too coarse to tell. Never fails.
+void ForgetDirectoryNames(const std::string& host_path);
+// How many times this process has read a directory's names from the host
+// (not those answered from what was kept), for tests.
 int DirectoryNameReads();
 
 // How many entries a host directory of `size_on_host` bytes (its st_size)
 // holds, as a guess.
 std::size_t EstimatedEntries(long long size_on_host);
+// What a failed lookup costs on a host file system, told by its type
+// (statfs's f_type): where the kernel keeps a record of the names that are
+// not there (ext4), a probe asked before costs about what reading one or
+// two entries costs; tmpfs keeps none, and a probe costs about what four
+// entries do, as it is taken to on every other file system.
+enum class FailedLookups { kCostly, kRemembered };
+FailedLookups FailedLookupsOf(long long file_system_type);
 // Whether asking the host for `probes` names costs less than reading the
 // names of a directory of about `estimated_entries`.
-bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries);
+bool ProbingIsCheaper(std::size_t probes, std::size_t estimated_entries,
+                      FailedLookups lookups = FailedLookups::kCostly);
 
 // One host directory as the DOS view sees it, read no more than the answers
 // need: a name that is a plain 8.3 form is decided by asking the host for
@@ -76,6 +99,10 @@ class HostDirectory {
   void Added(const std::string& host_name);
   void Removed(const std::string& host_name);
 
+  // Lets go of what this process keeps of the directory's names for every
+  // reader (ReadDirectoryNames), without asking the host. Never fails.
+  void LetGoOfNames();
+
   // Closes the directory's handle; it is opened again when needed.
   void Release();
   // Whether the directory's handle is open now.
@@ -112,6 +139,9 @@ class HostDirectory {
     std::vector<bool> removed;       // entries gone since the read
     std::vector<std::string> forms;  // index for index, once names are settled
     bool settled = false;
+    // The names and types as read, before they are sorted into the above.
+    std::vector<std::pair<std::string, unsigned char>> unsorted;
+    bool sorted = true;
   };
   // The names of one alias group (AliasGroupOfName), sorted, and their forms.
   struct AliasGroupNames {
@@ -126,10 +156,14 @@ class HostDirectory {
   bool ReadNames(Visit&& visit);
   // Names and types as read, sorted by name, not yet given their forms.
   static Listing SortedListing(std::vector<std::pair<std::string, unsigned char>> read);
-  Listing& FullListing();
+  Listing& ReadListing();       // read, perhaps not yet sorted
+  Listing& SortedListingNow();  // read and sorted, forms not yet given
+  Listing& FullListing();       // with every entry's form
+  std::optional<Entry> OwnerInListing(const std::string& form);
   void Settle();
   int Handle();  // the open directory, -1 when it cannot be had
   Probe ProbeName(const std::string& host_name);
+  bool MayProbe(std::size_t probes);
   std::optional<Entry> FromListing(const std::string& form);
   std::optional<Entry> FromAliasGroup(const std::string& form);
   void NoteInGroup(const std::string& host_name, bool present);
@@ -140,6 +174,7 @@ class HostDirectory {
   std::optional<bool> readable_;
   int open_error_ = 0;
   std::size_t estimated_entries_ = 0;
+  FailedLookups failed_lookups_ = FailedLookups::kCostly;
   unsigned long long device_ = 0, inode_ = 0;
   long long changed_ = 0;
   std::optional<Listing> listing_;
@@ -148,6 +183,7 @@ class HostDirectory {
   // Alias groups read for a form with a ~ while there is no full listing.
   std::unordered_map<std::string, AliasGroupNames> groups_;
   int reads_ = 0;
+  std::size_t probes_asked_ = 0;
 };
 
 }  // namespace taviko

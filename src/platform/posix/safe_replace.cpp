@@ -1,6 +1,5 @@
 #include "platform/safe_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "platform/name_owner.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/support.h"
 
 namespace taviko {
@@ -156,17 +156,11 @@ void RemoveStaleTemporaries(int directory) {
   constexpr off_t kReadDirectoryBytes = 96 * 1024;
   struct stat status {};
   if (fstat(directory, &status) != 0 || status.st_size > kReadDirectoryBytes) return;
-  int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(fd), closedir);
-  if (!listing) {
-    close(fd);
-    return;
-  }
+  // Through the process's one read of the directory (the DOS view's).
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(listing.get()))
-    if (IsReplacementTemporary(entry->d_name)) names.emplace_back(entry->d_name);
-  listing.reset();
+  ReadDirectoryNames(directory, [&](std::string_view name, unsigned char) {
+    if (IsReplacementTemporary(name)) names.emplace_back(name);
+  });
   for (const std::string& name : names) RemoveIfOwnerGone(directory, name);
 }
 
