@@ -24,7 +24,7 @@ void DeleteByName(int k, const std::string& name, const std::string& label, File
   try {
     normalised = NormaliseFileName(name, file_system);
   } catch (const RunError& error) {
-    diagnostics.Say(JoinParts({label, " not deleted: ", PlainReason(error.kind())}));
+    diagnostics.Say(JoinParts({label, " not deleted: ", PlainReason(error)}));
     throw;
   }
   for (const KeptFile& left_over : file_system.LeftOverKept(normalised.path))

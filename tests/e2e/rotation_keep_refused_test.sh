@@ -41,6 +41,8 @@ if [ "$(id -u)" -eq 0 ]; then
     check_eq "busy: one line on standard error" 1 "$(wc -l <"$WORK/busy.err")"
     check_eq "busy: the line says the slot is given up" 1 \
       "$(grep -c '^taviko: WELCOME.ANS not replaced: .*WELCOME.ANS cannot be moved aside (.*); it is left as it is$' "$WORK/busy.err" || true)"
+    check_eq "busy: the line names the file in use" 1 \
+      "$(grep -c 'the system refused the move: the file is in use' "$WORK/busy.err" || true)"
     check_eq "busy: nothing kept" "" "$(kept_names "$dir")"
     umount "$dir/welcome.ans"
     trap cleanup EXIT

@@ -12,6 +12,7 @@
 
 #include "platform/kept_names.h"
 #include "platform/name_owner.h"
+#include "platform/posix/host_cause.h"
 #include "platform/posix/host_directory.h"
 #include "platform/posix/name_holders.h"
 #include "platform/safe_replace.h"
@@ -98,7 +99,13 @@ UniqueFd OpenToWeigh(const std::string& path, struct stat& status) {
   return fd;
 }
 
+// The words of a refused move: the cause in the run's own words where the
+// host told one (a server out of reach, a file in use, ...), else the
+// system's text.
 std::string Refusal(int error) {
+  HostCause cause = CauseOfErrno(error);
+  if (cause != HostCause::kNone)
+    return std::string("the system refused the move: ") + std::string(HostCauseText(cause));
   return std::string("the system refused the move: ") + strerror(error);
 }
 
