@@ -260,7 +260,7 @@ HostDirectory::Listing HostDirectory::SortedListing(
 // question about a plain form or two needs none.
 HostDirectory::Listing& HostDirectory::ReadListing() {
   if (!listing_) {
-    listing_.emplace();
+    listing_.emplace(Listing{});
     ReadNames([&](std::string_view name, unsigned char type) {
       listing_->unsorted.emplace_back(name, type);
     });
