@@ -164,11 +164,14 @@ PutBackResult KeptHostFiles::ProveReplaced(const std::string& kept_path,
     return {PutBackOutcome::kFailed,
             std::string("what holds its name cannot be opened: ") + strerror(errno)};
   }
+  // The kept file, under this run's own name, is weighed without opening
+  // it: it is removed next, and a file system that closes a file after the
+  // close returns (FUSE) would still hold it open for the server then (an
+  // SMB server defers the removal of an open file until its last close).
   struct stat kept {};
-  UniqueFd kept_fd = OpenToWeigh(kept_path, kept);
-  if (!kept_fd.valid()) {
+  if (lstat(kept_path.c_str(), &kept) != 0) {
     if (errno == ENOENT) return {PutBackOutcome::kGone, ""};
-    return {PutBackOutcome::kFailed, "the kept file cannot be opened to compare it"};
+    return {PutBackOutcome::kFailed, "the kept file cannot be weighed to compare it"};
   }
   if (named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
     return {PutBackOutcome::kNameBlocked, Holding("the kept file itself (a second link)")};
