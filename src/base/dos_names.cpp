@@ -407,6 +407,21 @@ std::pair<std::string, std::string> SplitDosPath(std::string_view path) {
   return {std::string(path.substr(0, separator + 1)), std::string(path.substr(separator + 1))};
 }
 
+std::vector<std::string> DosPathComponents(std::string_view path) {
+  std::vector<std::string> components;
+  std::string current;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) components.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(current);
+  return components;
+}
+
 bool HasWildcard(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }

@@ -123,6 +123,10 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view dos_name);
 // or the drive: "C:\ART\", "C:") and its last component ("LOGO.GIF").
 std::pair<std::string, std::string> SplitDosPath(std::string_view path);
 
+// The components of a DOS path between its separators (backslashes or
+// slashes), empty ones left out: "C:\\ART\\LOGO" gives "C:", "ART", "LOGO".
+std::vector<std::string> DosPathComponents(std::string_view path);
+
 // Whether a component holds * or ?.
 bool HasWildcard(std::string_view component);
 

@@ -274,6 +274,15 @@ TEST(SplitDosPathTest, DirectoryUpToTheLastSeparatorOrTheDrive) {
   EXPECT_EQ(SplitDosPath("LOGO.GIF"), (Parts{"", "LOGO.GIF"}));
 }
 
+TEST(DosPathComponentsTest, ComponentsBetweenEitherSeparatorWithoutEmptyOnes) {
+  using Parts = std::vector<std::string>;
+  EXPECT_EQ(DosPathComponents("C:\\ART\\LOGO"), (Parts{"C:", "ART", "LOGO"}));
+  EXPECT_EQ(DosPathComponents("\\ART//..\\"), (Parts{"ART", ".."}));
+  EXPECT_EQ(DosPathComponents("LOGO.GIF"), (Parts{"LOGO.GIF"}));
+  EXPECT_EQ(DosPathComponents("\\"), Parts{});
+  EXPECT_EQ(DosPathComponents(""), Parts{});
+}
+
 }  // namespace
 }  // namespace taviko
 

@@ -3,31 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "base/upper_case.h"
 
 namespace taviko {
-namespace {
-
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> components;
-  std::string current;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!current.empty()) components.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) components.push_back(current);
-  return components;
-}
-
-}  // namespace
 
 std::optional<std::string> NameChange(const std::string& written, const std::string& full_path) {
-  std::vector<std::string> before = Components(written);
-  std::vector<std::string> after = Components(full_path);
+  std::vector<std::string> before = DosPathComponents(written);
+  std::vector<std::string> after = DosPathComponents(full_path);
   if (!before.empty() && before.front().size() == 2 && before.front()[1] == ':')
     before.erase(before.begin());
   for (const std::string& component : before)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "base/run_error.h"
 #include "base/upper_case.h"
 #include "platform/file_names.h"
@@ -13,21 +14,6 @@ namespace taviko {
 namespace {
 
 bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (IsDosSeparator(c)) {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
 
 // Whether a name starts from the current directory of the current drive.
 bool StartsFromCurrentDirectory(std::string_view name, FileSystem& file_system) {
@@ -54,12 +40,12 @@ std::optional<DirectoryRefusal> Weigh(std::string_view name, FileSystem& file_sy
   // A name that starts with two separators names nothing.
   if (normalised.path.size() < 3 || normalised.path[1] != ':') return std::nullopt;
   char letter = normalised.path[0];
-  std::vector<std::string> parts = Components(DirectoryOf(normalised.path).substr(2));
+  std::vector<std::string> parts = DosPathComponents(DirectoryOf(normalised.path).substr(2));
   // How many directories from the top the DOS view alone reaches: all from
   // the drive's root, or those from the current directory down.
   std::size_t first_looked_up = 0;
   if (StartsFromCurrentDirectory(name, file_system)) {
-    std::vector<std::string> current = Components(file_system.CurrentDirectory(letter));
+    std::vector<std::string> current = DosPathComponents(file_system.CurrentDirectory(letter));
     bool below = current.size() <= parts.size();
     for (std::size_t i = 0; below && i < current.size(); ++i) below = current[i] == parts[i];
     if (below) first_looked_up = current.size();
