@@ -16,10 +16,10 @@ REM C:\BBS\SCREENS holding TAVIKO.CFG, the live screens and their numbered
 REM variants (start from DOC\TAVIKO\TAVIKO.CFG of the package); COMSPEC
 REM naming the COMMAND.COM that carries out the copies, as DOS sets it.
 REM
-REM Memory: TAVIKO.EXE needs a 386 with a math coprocessor, about 140 KB of
-REM conventional memory to load in, and 260 KB above 1 MB (XMS from HIMEM,
+REM Memory: TAVIKO.EXE needs a 386 with a math coprocessor, about 150 KB of
+REM conventional memory to load in, and 272 KB above 1 MB (XMS from HIMEM,
 REM the pages of EMM386 or JEMM386, a DPMI host's memory, or the extended
-REM memory of the BIOS; it takes up to 708 KB when there is that much).
+REM memory of the BIOS; it takes up to 720 KB when there is that much).
 REM While COMMAND.COM carries out each copy it keeps only 12 KB of
 REM conventional memory (28 KB under EMM386 or JEMM386, 44 KB under
 REM CWSDPMI), and when it ends it has given all of its memory back to
