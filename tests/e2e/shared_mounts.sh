@@ -469,6 +469,15 @@ shared_kill_rounds() {
       [ -n "$said" ] && { false_count=$((false_count + 1)); printf 'round %s: %s\n' "$round" "$said" >&2; }
     fi
     for spec in ans:3 txt:2; do
+      # The checking mount is a client too: GlusterFS's own metadata cache
+      # (a second by default) can show it the old file's size, or a handle
+      # of the file replaced, just after the last run. What the server holds
+      # is what a look after that time shows; a file torn there stays torn.
+      if ! whole_live "${spec%:*}" "${spec#*:}"; then
+        sleep 2
+        whole_live "${spec%:*}" "${spec#*:}" &&
+          echo "round $round: WELCOME.${spec%:*} looked torn to the checking mount, then whole" >&2
+      fi
       whole_live "${spec%:*}" "${spec#*:}" || {
         lost=$((lost + 1))
         local state="torn ($(stat -c %s "$SHARE_DIR/welcome.${spec%:*}" 2>/dev/null) bytes, the variants $(
